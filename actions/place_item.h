@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// New items are placed without ever replacing an existing one: they are made under a
+// temporary name in the destination folder and then renamed into the free name with a
+// no-replace rename. Every function throws std::system_error carrying the platform's
+// reason, and leaves no temporary behind.
+namespace Actions {
+
+// `make` writes the new item at the temporary path it is given; the result lands at
+// freeURL(folder, name), which is returned.
+std::filesystem::path placeNew(const std::filesystem::path& folder, const std::string& name,
+                               const std::function<void(const std::filesystem::path& temporary)>& make);
+
+// A copy of a file, symlink or whole folder, placed as above.
+std::filesystem::path copyInto(const std::filesystem::path& source, const std::filesystem::path& folder,
+                               const std::string& name);
+
+// rename(2) with no-replace into freeURL(folder, name); across file systems the item is
+// copied first and the source removed only after the whole copy succeeded.
+std::filesystem::path moveInto(const std::filesystem::path& source, const std::filesystem::path& folder,
+                               const std::string& name);
+
+}  // namespace Actions

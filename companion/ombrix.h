@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The companion library application and its local import service.
+namespace Ombrix {
+
+inline constexpr std::string_view appPath = "/Applications/Ombrix.app";
+
+// Whether anything exists at appPath; tested afresh on every call.
+bool installed();
+
+struct Endpoint {
+  long port = 0;
+  std::string token;
+};
+
+// Read from <real home>/Library/Application Support/OMBRIX/api.json on every call;
+// none for every problem.
+std::optional<Endpoint> endpoint();
+
+struct Outcome {
+  long added = 0;
+  long duplicates = 0;
+  long failed = 0;
+  std::vector<std::string> errors;
+
+  std::string summary() const;  // "导入 3 项，2 项库里已有，1 项失败" or "没有可导入的内容"
+};
+
+// The link's error: failed(message) or notRunning.
+struct Problem {
+  enum class Kind { failed, notRunning };
+  Kind kind;
+  std::string message;  // only for failed
+
+  static Problem failed(std::string message) { return {Kind::failed, std::move(message)}; }
+  static Problem notRunning() { return {Kind::notRunning, {}}; }
+};
+
+// One POST of the items to the import service. Blocks the calling (background) thread;
+// throws Problem. The HTTP client lives in a module loaded on first use.
+Outcome importFiles(const std::vector<std::filesystem::path>& urls);
+
+}  // namespace Ombrix

@@ -1,0 +1,1 @@
+#include "extension/finder_sync.h"

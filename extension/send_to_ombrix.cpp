@@ -1,0 +1,3 @@
+#include "extension/finder_sync.h"
+
+void FinderSync::sendToOmbrix(const MenuItem*) {}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace Images {
+
+// True when the lower-cased extension is one of the fourteen readable ones. Never opens the file.
+bool isImage(const std::filesystem::path& url);
+
+// The four output formats; raw values 1 to 4 travel in menu tags.
+class Format {
+ public:
+  enum Case : int { png = 1, jpg = 2, heic = 3, avif = 4 };
+
+  constexpr Format(Case c) : case_(c) {}
+
+  static std::optional<Format> fromRawValue(long rawValue);     // init(rawValue:)
+  static std::optional<Format> of(const std::filesystem::path& url);  // by extension
+  static constexpr std::array<Format, 4> allCases() { return {png, jpg, heic, avif}; }
+
+  constexpr int rawValue() const { return case_; }
+  constexpr Case value() const { return case_; }
+  std::string_view ext() const;   // "png", "jpg", "heic", "avif"
+  std::string_view uti() const;   // "public.png", …
+  std::string_view name() const;  // ext in upper case
+  bool opaque() const;            // only jpg has no alpha
+
+  friend constexpr bool operator==(Format, Format) = default;
+
+ private:
+  Case case_;
+};
+
+}  // namespace Images

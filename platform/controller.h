@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+// What the file manager tells about the window a menu or an action belongs to.
+class Controller {
+ public:
+  virtual ~Controller() = default;
+  virtual void setDirectoryURLs(const std::vector<std::filesystem::path>& folders) = 0;
+  virtual std::optional<std::vector<std::filesystem::path>> selectedItemURLs() const = 0;
+  virtual std::optional<std::filesystem::path> targetedURL() const = 0;
+};
+
+// A controller whose selection and targeted folder are given by the host up front.
+class FixedController : public Controller {
+ public:
+  FixedController(std::optional<std::vector<std::filesystem::path>> selection,
+                  std::optional<std::filesystem::path> target)
+      : selection_(std::move(selection)), target_(std::move(target)) {}
+
+  void setDirectoryURLs(const std::vector<std::filesystem::path>& folders) override { directories_ = folders; }
+  std::optional<std::vector<std::filesystem::path>> selectedItemURLs() const override { return selection_; }
+  std::optional<std::filesystem::path> targetedURL() const override { return target_; }
+  const std::vector<std::filesystem::path>& directoryURLs() const { return directories_; }
+
+ private:
+  std::optional<std::vector<std::filesystem::path>> selection_;
+  std::optional<std::filesystem::path> target_;
+  std::vector<std::filesystem::path> directories_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tandrel needs to build, test, benchmark and run.
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
+  libglib2.0-dev libnautilus-extension-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run: clipboard, notifications, MIME database
+  xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
+  # tests: X server, private session bus, icns checker
+  xvfb xauth dbus dbus-x11 icnsutils
+  # benchmarks: the peers we compare against
+  libvips-tools imagemagick hyperfine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
