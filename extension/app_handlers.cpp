@@ -1,1 +1,41 @@
+#include "extension/editors.h"
 #include "extension/finder_sync.h"
+#include "extension/tags.h"
+#include "storage/config_store.h"
+#include "storage/log.h"
+
+void FinderSync::openTerminal(const MenuItem* sender) {
+  std::optional<std::filesystem::path> folder = desktop_.controller.targetedURL();
+  if (Tags::fromItemsMenu(Tags::of(sender))) {
+    const auto urls = targets(true);
+    if (urls.size() == 1 && isDirectory(urls.front()))
+      folder = urls.front();
+    else if (!urls.empty())
+      folder = urls.front().parent_path();
+  }
+  if (!folder) return;
+  open({*folder}, ConfigStore::load().terminal);
+}
+
+void FinderSync::openWith(const MenuItem* sender) {
+  const long tag = Tags::of(sender);
+  const auto editors = existingEditors(ConfigStore::load());
+  if (tag % Tags::itemsMenuBase <= 1999) return;
+  const long index = Tags::entry(tag, Tags::openWith);
+  if (index >= long(editors.size())) return;
+  open(targets(Tags::fromItemsMenu(tag)), editors[size_t(index)]);
+}
+
+void FinderSync::open(const std::vector<std::filesystem::path>& items, const std::string& withApp) {
+  if (items.empty()) return;
+  const std::string appName = std::filesystem::path(withApp).filename().string();
+  desktop_.workspace.open(items, withApp, [appName](const std::optional<std::string>& error) {
+    if (error) Log::write("open with " + appName + " failed: " + *error);
+  });
+}
+
+void FinderSync::openLaunching(const std::vector<std::filesystem::path>&, const std::string& app) {
+  desktop_.workspace.launch(app, [app](const std::optional<std::string>& error) {
+    if (error) Log::write("launch " + app + " failed: " + *error);
+  });
+}

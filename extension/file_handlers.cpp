@@ -1,1 +1,57 @@
+#include <chrono>
+
+#include "actions/cut_list.h"
+#include "actions/path_text.h"
+#include "actions/templates.h"
 #include "extension/finder_sync.h"
+#include "extension/tags.h"
+#include "storage/log.h"
+
+void FinderSync::newFile(const MenuItem* sender) {
+  const long index = Tags::entry(Tags::of(sender), Tags::newFile);
+  const auto templates = Actions::templates();
+  const auto folder = desktop_.controller.targetedURL();
+  if (!folder) return;
+  if (index < 0 || index >= long(templates.size())) return;
+
+  std::filesystem::path made;
+  try {
+    made = Actions::newFile(templates[size_t(index)], *folder);
+  } catch (const std::exception& error) {
+    report(error);
+    return;
+  }
+  Log::write("new file: " + made.filename().string());
+  Platform::Workspace& workspace = desktop_.workspace;
+  desktop_.main.asyncAfter(std::chrono::milliseconds(300), [&workspace, made] { workspace.reveal({made}); });
+}
+
+void FinderSync::copyPath(const MenuItem* sender) {
+  const long tag = Tags::of(sender);
+  const auto style = Actions::pathStyle(Tags::entry(tag, Tags::copyPath));
+  if (!style) return;
+  const auto urls = targets(Tags::fromItemsMenu(tag));
+  if (urls.empty()) return;
+  desktop_.pasteboard.clearContents();
+  desktop_.pasteboard.setString(Actions::pathText(urls, *style));
+}
+
+void FinderSync::cut(const MenuItem*) {
+  const auto urls = targets(true);
+  if (urls.empty()) return;
+  Actions::setCut(urls);
+  Log::write("cut " + std::to_string(urls.size()) + " item(s)");
+}
+
+void FinderSync::paste(const MenuItem*) {
+  const auto folder = desktop_.controller.targetedURL();
+  if (!folder) return;
+  std::vector<std::filesystem::path> pasted;
+  try {
+    pasted = Actions::paste(*folder);
+  } catch (const std::exception& error) {
+    report(error);
+    return;
+  }
+  Log::write("pasted " + std::to_string(pasted.size()) + " item(s)");
+}

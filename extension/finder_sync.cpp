@@ -1,1 +1,59 @@
 #include "extension/finder_sync.h"
+
+#include <system_error>
+#include <unordered_map>
+
+#include "actions/failure.h"
+#include "storage/log.h"
+#include "storage/paths.h"
+
+FinderSync::FinderSync(Platform::Desktop desktop) : desktop_(desktop) {
+  // Serve every folder on every volume.
+  desktop_.controller.setDirectoryURLs({std::filesystem::path("/")});
+  Paths::ensure();
+  Log::write("extension started");
+}
+
+std::string FinderSync::toolbarItemName() { return "Tandrel"; }
+
+std::string FinderSync::toolbarItemToolTip() { return "新建文件、打开终端、拷贝路径"; }
+
+MenuImage FinderSync::toolbarItemImage() { return {MenuImage::Kind::symbol, "plus.rectangle.on.folder"}; }
+
+void FinderSync::noop(const MenuItem*) {}
+
+bool FinderSync::perform(std::string_view action, const MenuItem* sender) {
+  using Entry = void (FinderSync::*)(const MenuItem*);
+  static const std::unordered_map<std::string_view, Entry> entries = {
+      {"noop:", &FinderSync::noop},         {"newFile:", &FinderSync::newFile},
+      {"openTerminal:", &FinderSync::openTerminal}, {"openWith:", &FinderSync::openWith},
+      {"copyPath:", &FinderSync::copyPath}, {"cut:", &FinderSync::cut},
+      {"paste:", &FinderSync::paste},       {"imageAction:", &FinderSync::imageAction},
+      {"sendToOmbrix:", &FinderSync::sendToOmbrix},
+  };
+  const auto entry = entries.find(action);
+  if (entry == entries.end()) return false;
+  (this->*entry->second)(sender);
+  return true;
+}
+
+std::vector<std::filesystem::path> FinderSync::targets(bool useSelection) {
+  if (useSelection) {
+    if (auto selection = desktop_.controller.selectedItemURLs(); selection && !selection->empty()) return *selection;
+  }
+  if (auto target = desktop_.controller.targetedURL()) return {*target};
+  return {};
+}
+
+bool FinderSync::isDirectory(const std::filesystem::path& url) {
+  std::error_code error;
+  return std::filesystem::is_directory(url, error);
+}
+
+void FinderSync::report(const std::exception& error) {
+  const auto* failure = dynamic_cast<const Actions::Failure*>(&error);
+  std::string message = failure ? failure->description : std::string(error.what());
+  Log::write("error: " + message);
+  Platform::Alert& alert = desktop_.alert;
+  desktop_.main.async([&alert, message = std::move(message)] { alert.show("Tandrel", message); });
+}

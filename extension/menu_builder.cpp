@@ -1,1 +1,127 @@
+#include <string>
+
+#include "actions/cut_list.h"
+#include "actions/templates.h"
+#include "companion/ombrix.h"
+#include "extension/editors.h"
 #include "extension/finder_sync.h"
+#include "extension/tags.h"
+#include "images/format.h"
+#include "storage/config_store.h"
+
+namespace {
+
+constexpr size_t maxTemplates = 40;
+constexpr size_t maxEditors = 20;
+
+MenuItem item(std::string title, std::string action, long tag, std::optional<MenuImage> image = std::nullopt) {
+  MenuItem entry;
+  entry.title = std::move(title);
+  entry.action = std::move(action);
+  entry.tag = tag;
+  entry.image = std::move(image);
+  return entry;
+}
+
+MenuImage symbol(std::string name) { return {MenuImage::Kind::symbol, std::move(name)}; }
+
+MenuItem parent(std::string title, std::string symbolName, long tag, Menu submenu) {
+  MenuItem entry = item(std::move(title), "noop:", tag, symbol(std::move(symbolName)));
+  entry.submenu = std::make_shared<const Menu>(std::move(submenu));
+  return entry;
+}
+
+}  // namespace
+
+std::optional<Menu> FinderSync::menu(int kind) {
+  const Config config = ConfigStore::load();
+  const long base = kind == 0 ? Tags::itemsMenuBase : 0;
+  Menu top;
+
+  if (config.showNewFile && kind != 0) {
+    const auto templates = Actions::templates();
+    if (!templates.empty()) {
+      Menu submenu;
+      for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
+        submenu.items.push_back(item(templates[i].filename().string(), "newFile:",
+                                     base + Tags::newFile + long(i), symbol("doc")));
+      top.items.push_back(parent("新建文件", "doc.badge.plus", base, std::move(submenu)));
+    }
+  }
+
+  if (config.showTerminal) top.items.push_back(item("在这里打开终端", "openTerminal:", base, symbol("terminal")));
+
+  if (config.showOpenWith) {
+    const auto editors = existingEditors(config);
+    if (!editors.empty()) {
+      Menu submenu;
+      for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
+        submenu.items.push_back(item(desktop_.workspace.displayName(editors[i]), "openWith:",
+                                     base + Tags::openWith + long(i),
+                                     MenuImage{MenuImage::Kind::application, editors[i]}));
+      top.items.push_back(parent("用…打开", "arrow.up.forward.app", base, std::move(submenu)));
+    }
+  }
+
+  if (config.showCopyPath) {
+    Menu submenu;
+    submenu.items = {
+        item("完整路径", "copyPath:", base + Tags::copyPath + 1, symbol("folder")),
+        item("以 ~ 开头的路径", "copyPath:", base + Tags::copyPath + 2, symbol("house")),
+        item("名称", "copyPath:", base + Tags::copyPath + 3, symbol("textformat")),
+        item("终端里可用的路径", "copyPath:", base + Tags::copyPath + 4, symbol("terminal")),
+    };
+    top.items.push_back(parent("拷贝路径", "doc.on.clipboard", base, std::move(submenu)));
+  }
+
+  std::vector<std::filesystem::path> selection;
+  if (kind == 0) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
+
+  if (config.showImageTools) {
+    bool hasPicture = false;
+    for (const auto& url : selection)
+      if (Images::isImage(url)) {
+        hasPicture = true;
+        break;
+      }
+    if (hasPicture) {
+      const long images = base + Tags::imageTools;
+      const auto shrink = [&](std::string title, long code) {
+        return item(std::move(title), "imageAction:", images + code, symbol("arrow.down.right.and.arrow.up.left"));
+      };
+      Menu submenu;
+      for (Images::Format format : Images::Format::allCases())
+        submenu.items.push_back(item("转为 " + std::string(format.name()), "imageAction:", images + format.rawValue(),
+                                     symbol("arrow.triangle.2.circlepath")));
+      submenu.items.push_back(MenuItem::separatorItem());
+      submenu.items.push_back(shrink("缩小到 50%", 11));
+      submenu.items.push_back(shrink("缩小到 25%", 12));
+      submenu.items.push_back(shrink("长边缩到 2048", 13));
+      submenu.items.push_back(shrink("长边缩到 1024", 14));
+      submenu.items.push_back(shrink("长边缩到 512", 15));
+      submenu.items.push_back(MenuItem::separatorItem());
+      submenu.items.push_back(item("导出 @1x @2x @3x", "imageAction:", images + 21, symbol("square.stack.3d.up")));
+      submenu.items.push_back(item("生成 icns 图标", "imageAction:", images + 22, symbol("app.dashed")));
+      submenu.items.push_back(MenuItem::separatorItem());
+      submenu.items.push_back(item("拷贝尺寸", "imageAction:", images + 31, symbol("ruler")));
+      submenu.items.push_back(item("拷贝 Base64", "imageAction:", images + 32, symbol("number")));
+      submenu.items.push_back(item("拷贝 Data URI", "imageAction:", images + 33, symbol("link")));
+      top.items.push_back(parent("图片", "photo", base, std::move(submenu)));
+    }
+  }
+
+  if (config.showOmbrix && kind == 0 && Ombrix::installed())
+    top.items.push_back(item("发送到 Ombrix", "sendToOmbrix:", Tags::itemsMenuBase, symbol("tray.and.arrow.down")));
+
+  if (config.showCutPaste) {
+    if (kind == 0) {
+      top.items.push_back(item("剪切", "cut:", Tags::itemsMenuBase, symbol("scissors")));
+    } else if (const size_t count = Actions::cutItems().size(); count > 0) {
+      top.items.push_back(
+          item("粘贴到这里（" + std::to_string(count) + " 项）", "paste:", 0, symbol("arrow.down.doc")));
+    }
+  }
+
+  if (top.items.empty()) return std::nullopt;
+  return top;
+}

@@ -1,0 +1,161 @@
+#include "actions/place_item.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "actions/rename_no_replace.h"
+#include "actions/templates.h"
+
+namespace fs = std::filesystem;
+
+namespace Actions {
+namespace {
+
+[[noreturn]] void throwErrno(int error, const char* what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+struct stat lstatOrThrow(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) throwErrno(errno, "lstat");
+  return info;
+}
+
+// A hidden name in `folder` that nothing holds right now. The caller's `make` creates the item
+// there; every maker we use creates exclusively, so a clash fails instead of overwriting.
+fs::path freshTemporary(const fs::path& folder) {
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ".tandrel-";
+    for (int i = 0; i < 6; ++i) name += letters[pick(random)];
+    fs::path candidate = folder / name;
+    struct stat info {};
+    if (::lstat(candidate.c_str(), &info) != 0) {
+      if (errno == ENOENT) return candidate;
+      throwErrno(errno, "lstat");  // the folder itself is missing or closed to us
+    }
+  }
+  throwErrno(EEXIST, "temporary name");
+}
+
+// Removes a tree we may have made read-only (copied folders keep their modes).
+void removeTree(const fs::path& path, std::error_code& error) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+      removeTree(it->path(), error);
+  }
+  fs::remove(path, error);
+}
+
+struct Identity {
+  dev_t device;
+  ino_t inode;
+};
+
+// Copies one item, not following symlinks, keeping modes and times. A folder copied into
+// itself (a folder template made inside that same folder) leaves its own copy out.
+// std::filesystem::copy sets a folder's mode before filling it, which breaks read-only folders.
+void copyTree(const fs::path& from, const fs::path& to, std::optional<Identity> skip) {
+  const struct stat info = lstatOrThrow(from);
+  if (skip && info.st_dev == skip->device && info.st_ino == skip->inode) return;
+
+  if (S_ISLNK(info.st_mode)) {
+    fs::create_symlink(fs::read_symlink(from), to);
+  } else if (S_ISREG(info.st_mode)) {
+    fs::copy_file(from, to);  // exclusive create; copies the mode
+  } else if (S_ISDIR(info.st_mode)) {
+    if (::mkdir(to.c_str(), S_IRWXU) != 0) throwErrno(errno, "mkdir");
+    if (!skip) {
+      const struct stat made = lstatOrThrow(to);
+      skip = Identity{made.st_dev, made.st_ino};
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+      copyTree(entry.path(), to / entry.path().filename(), skip);
+    if (::chmod(to.c_str(), info.st_mode & 07777) != 0) throwErrno(errno, "chmod");
+  } else {
+    throwErrno(ENOTSUP, "copy");  // sockets, pipes and devices are not copied
+  }
+
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);  // times are a courtesy
+}
+
+}  // namespace
+
+void renameByClaiming(const fs::path& from, const fs::path& to) {
+  const struct stat info = lstatOrThrow(from);
+  if (!S_ISDIR(info.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) != 0) throwErrno(errno, "link");
+    if (::unlink(from.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(to.c_str());
+      throwErrno(error, "unlink");
+    }
+    return;
+  }
+  // The empty folder holds the name; renaming a folder onto an empty folder is allowed, and
+  // fails if anything was put into it meanwhile.
+  if (::mkdir(to.c_str(), S_IRWXU) != 0) throwErrno(errno, "mkdir");
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    ::rmdir(to.c_str());
+    throwErrno(error, "rename");
+  }
+}
+
+void renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  const int error = errno;
+  // EINVAL: the file system does not know the flag (or a folder into itself, which the
+  // fallback refuses the same way).
+  if (error == EINVAL || error == ENOSYS) return renameByClaiming(from, to);
+  throwErrno(error, "rename");
+}
+
+fs::path placeNew(const fs::path& folder, const std::string& name,
+                  const std::function<void(const fs::path& temporary)>& make) {
+  const fs::path temporary = freshTemporary(folder);
+  try {
+    const fs::path target = freeURL(folder, name);
+    make(temporary);
+    renameNoReplace(temporary, target);
+    return target;
+  } catch (...) {
+    std::error_code ignored;
+    removeTree(temporary, ignored);
+    throw;
+  }
+}
+
+fs::path copyInto(const fs::path& source, const fs::path& folder, const std::string& name) {
+  return placeNew(folder, name, [&](const fs::path& temporary) { copyTree(source, temporary, std::nullopt); });
+}
+
+fs::path moveInto(const fs::path& source, const fs::path& folder, const std::string& name) {
+  const fs::path target = freeURL(folder, name);
+  try {
+    renameNoReplace(source, target);
+    return target;
+  } catch (const std::system_error& error) {
+    if (error.code() != std::errc::cross_device_link) throw;
+  }
+  const fs::path placed = copyInto(source, folder, name);
+  std::error_code error;
+  removeTree(source, error);
+  if (error) throw std::system_error(error, "remove");
+  return placed;
+}
+
+}  // namespace Actions

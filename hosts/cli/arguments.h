@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of `tandrel`, parsed. Usage errors throw UsageError.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Arguments {
+  enum class Verb { help, menu, run, config };
+  Verb verb = Verb::help;
+  bool help = false;  // --help given for the verb
+
+  // menu and run
+  int kind = 0;
+  std::filesystem::path target;
+  std::vector<std::filesystem::path> selection;
+  bool json = false;
+  bool print = false;
+  std::string item;  // run: a title path or ACTION:TAG
+
+  // config
+  std::vector<std::string> configWords;  // e.g. {"set", "showOmbrix", "false"}
+};
+
+Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder);
+
+// Absolute, with "." and ".." resolved lexically and no trailing "/" (except for "/").
+std::filesystem::path normalisedPath(const std::filesystem::path& path, const std::filesystem::path& currentFolder);
+
+// The --help text of a verb (or the overview for Verb::help).
+std::string helpText(Arguments::Verb verb);

@@ -1,0 +1,3 @@
+#include "hosts/cli/command_desktop.h"
+
+// Filled in when the Linux platform layer lands.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/desktop.h"
+
+// The desktop as the command host lends it to the extension: the real Linux services, a
+// controller holding the command's selection and target, and a count of the errors reported.
+class CommandDesktop {
+ public:
+  enum class Output { clipboard, print };
+
+  CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target, Output output);
+  ~CommandDesktop();
+
+  Platform::Desktop seam();
+
+  // Runs the main queue on this thread until no work started through the seam is left.
+  void waitUntilIdle();
+
+  // How many errors were shown to the user.
+  int reports() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};

@@ -1,0 +1,70 @@
+#include "hosts/cli/config_command.h"
+
+#include <iostream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "hosts/cli/arguments.h"
+#include "storage/config_store.h"
+#include "storage/paths.h"
+
+namespace {
+
+bool parseSwitch(const std::string& key, const std::string& value) {
+  if (value == "true") return true;
+  if (value == "false") return false;
+  throw UsageError(key + " takes true or false");
+}
+
+std::vector<std::string> parseEditors(const std::string& value) {
+  const auto json = nlohmann::json::parse(value, nullptr, false);
+  if (!json.is_array()) throw UsageError("editors takes a JSON array of application paths, such as '[\"/usr/share/applications/code.desktop\"]'");
+  std::vector<std::string> editors;
+  for (const auto& element : json) {
+    if (!element.is_string()) throw UsageError("editors takes a JSON array of strings");
+    editors.push_back(element.get<std::string>());
+  }
+  return editors;
+}
+
+void set(Config& config, const std::string& key, const std::string& value) {
+  const std::map<std::string, bool Config::*> switches = {
+      {"showNewFile", &Config::showNewFile},       {"showTerminal", &Config::showTerminal},
+      {"showOpenWith", &Config::showOpenWith},     {"showCopyPath", &Config::showCopyPath},
+      {"showCutPaste", &Config::showCutPaste},     {"showImageTools", &Config::showImageTools},
+      {"showOmbrix", &Config::showOmbrix},
+  };
+  if (const auto found = switches.find(key); found != switches.end())
+    config.*(found->second) = parseSwitch(key, value);
+  else if (key == "terminal")
+    config.terminal = value;
+  else if (key == "editors")
+    config.editors = parseEditors(value);
+  else
+    throw UsageError("unknown setting \"" + key + "\"");
+}
+
+}  // namespace
+
+int runConfigCommand(const std::vector<std::string>& words) {
+  const std::string action = words.empty() ? "show" : words[0];
+  if (action == "show" && words.size() <= 1) {
+    std::cout << ConfigStore::load().encode() << "\n";
+    return 0;
+  }
+  if (action == "path" && words.size() == 1) {
+    std::cout << Paths::config().string() << "\n";
+    return 0;
+  }
+  if (action == "set" && words.size() == 3) {
+    Config config = ConfigStore::load();
+    set(config, words[1], words[2]);
+    if (!ConfigStore::save(config)) {
+      std::cerr << "tandrel: cannot write " << Paths::config().string() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  throw UsageError("config takes show, path or set KEY VALUE");
+}

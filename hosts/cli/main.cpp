@@ -1,0 +1,82 @@
+// `tandrel`: plays the file manager's part. It builds the menu a file manager would show, or
+// runs one of its items, and returns only when every piece of work the item started has ended.
+
+#include <unistd.h>
+
+#include <iostream>
+#include <regex>
+
+#include "extension/finder_sync.h"
+#include "hosts/cli/arguments.h"
+#include "hosts/cli/command_desktop.h"
+#include "hosts/cli/config_command.h"
+#include "hosts/cli/menu_output.h"
+#include "storage/log.h"
+
+namespace {
+
+constexpr int usageStatus = 2;
+
+int runMenu(const Arguments& arguments) {
+  CommandDesktop desktop(arguments.selection, arguments.target, CommandDesktop::Output::clipboard);
+  FinderSync extension(desktop.seam());
+  const auto menu = extension.menu(arguments.kind);
+  std::cout << (arguments.json ? menuJSON(menu) : menuText(menu));
+  desktop.waitUntilIdle();
+  Log::flush();
+  return 0;
+}
+
+int runItem(const Arguments& arguments) {
+  CommandDesktop desktop(arguments.selection, arguments.target,
+                         arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard);
+  FinderSync extension(desktop.seam());
+
+  static const std::regex actionAndTag(R"(([A-Za-z]+:)(-?[0-9]{1,18}))");
+  std::smatch match;
+  MenuItem sender;
+  std::optional<Menu> menu;  // keeps the chosen item alive while its action runs
+  const MenuItem* chosen = nullptr;
+  if (std::regex_match(arguments.item, match, actionAndTag)) {
+    // As a file manager does with an item it showed earlier: only the tag travels.
+    sender.action = match[1];
+    sender.tag = std::stol(match[2]);
+    chosen = &sender;
+  } else {
+    menu = extension.menu(arguments.kind);
+    chosen = menu ? findByTitles(*menu, arguments.item) : nullptr;
+    if (chosen == nullptr || chosen->action.empty())
+      throw UsageError("no menu item \"" + arguments.item + "\" here; 'tandrel menu' lists them");
+  }
+  if (!extension.perform(chosen->action, chosen)) throw UsageError("unknown action \"" + chosen->action + "\"");
+
+  desktop.waitUntilIdle();
+  Log::flush();
+  return desktop.reports() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  try {
+    const Arguments arguments = parseArguments(words, std::filesystem::current_path());
+    if (arguments.verb == Arguments::Verb::help || arguments.help) {
+      std::cout << helpText(arguments.verb);
+      return arguments.help ? 0 : (words.empty() ? usageStatus : 0);
+    }
+    switch (arguments.verb) {
+      case Arguments::Verb::menu: return runMenu(arguments);
+      case Arguments::Verb::run: return runItem(arguments);
+      case Arguments::Verb::config: return runConfigCommand(arguments.configWords);
+      case Arguments::Verb::help: break;
+    }
+  } catch (const UsageError& error) {
+    std::cerr << "tandrel: " << error.what() << "\n" << "Run 'tandrel --help' for usage.\n";
+    return usageStatus;
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::cerr << "tandrel: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,70 @@
+#include "hosts/cli/menu_output.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+void appendText(const Menu& menu, int depth, std::string& out) {
+  for (const MenuItem& item : menu.items) {
+    out.append(size_t(depth) * 2, ' ');
+    if (item.separator) {
+      out += "--------\n";
+      continue;
+    }
+    out += item.title + "    [" + item.action + " " + std::to_string(item.tag) + "]\n";
+    if (item.submenu) appendText(*item.submenu, depth + 1, out);
+  }
+}
+
+nlohmann::json toJSON(const Menu& menu) {
+  nlohmann::json entries = nlohmann::json::array();
+  for (const MenuItem& item : menu.items) {
+    if (item.separator) {
+      entries.push_back({{"separator", true}});
+      continue;
+    }
+    nlohmann::json entry = nlohmann::json::object();
+    entry["title"] = item.title;
+    entry["action"] = item.action;
+    entry["tag"] = item.tag;
+    entry["image"] = item.image ? nlohmann::json(item.image->name) : nlohmann::json(nullptr);
+    entry["submenu"] = item.submenu ? toJSON(*item.submenu) : nlohmann::json(nullptr);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string menuText(const std::optional<Menu>& menu) {
+  if (!menu) return "(no menu)\n";
+  std::string out;
+  appendText(*menu, 0, out);
+  return out;
+}
+
+std::string menuJSON(const std::optional<Menu>& menu) {
+  // Invalid UTF-8 in a file name must not abort the output.
+  return (menu ? toJSON(*menu) : nlohmann::json(nullptr)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         "\n";
+}
+
+const MenuItem* findByTitles(const Menu& menu, const std::string& titlePath) {
+  const Menu* level = &menu;
+  const MenuItem* found = nullptr;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = titlePath.find('/', start);
+    const std::string title = titlePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    found = nullptr;
+    if (level == nullptr) return nullptr;
+    for (const MenuItem& item : level->items)
+      if (!item.separator && item.title == title) {
+        found = &item;
+        break;
+      }
+    if (found == nullptr || slash == std::string::npos) return found;
+    level = found->submenu.get();
+    start = slash + 1;
+  }
+}

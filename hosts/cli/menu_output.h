@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "extension/menu.h"
+
+// The menu as the command prints it: an indented tree for people, JSON for scripts.
+std::string menuText(const std::optional<Menu>& menu);
+std::string menuJSON(const std::optional<Menu>& menu);
+
+// The item that a path of titles such as "图片/缩小到 50%" names, or null.
+const MenuItem* findByTitles(const Menu& menu, const std::string& titlePath);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform::Linux {
+
+// Other programs are always started from an argument vector, never through a shell; a program
+// name without a slash is looked up in PATH.
+
+// Starts a program that lives on by itself: in a session of its own, so that neither a closed
+// terminal nor the end of this process takes it down, and not a child of ours, so nothing is
+// left to reap. `workingDirectory` empty keeps ours. `silent` sends its output to /dev/null.
+// Returns GLib's description of why it could not be started.
+std::optional<std::string> startDetached(const std::vector<std::string>& argv,
+                                         const std::filesystem::path& workingDirectory = {},
+                                         bool silent = false);
+
+// Runs a program with `input` on its standard input and its output discarded, and waits for it
+// to exit, at most `limit` (then it is killed). True when it started and exited with status 0.
+bool runWithInput(const std::vector<std::string>& argv, const std::string& input,
+                  std::chrono::milliseconds limit);
+
+}  // namespace Platform::Linux

@@ -1,0 +1,170 @@
+#include "storage/log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "storage/log_stamp.h"
+#include "storage/paths.h"
+
+namespace Log {
+
+namespace detail {
+
+std::string stamp(std::time_t seconds) {
+  // Civil date from days since the epoch by plain arithmetic: gmtime_r takes a process-wide
+  // lock in glibc, and this runs on every caller's thread.
+  using namespace std::chrono;
+  const sys_seconds moment{std::chrono::seconds(seconds)};
+  const sys_days day = floor<days>(moment);
+  const year_month_day date{day};
+  const hh_mm_ss time{moment - day};
+
+  char out[21];
+  auto put = [&out](int at, unsigned value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      out[at + i] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+  };
+  put(0, static_cast<unsigned>(static_cast<int>(date.year())), 4);
+  out[4] = '-';
+  put(5, static_cast<unsigned>(date.month()), 2);
+  out[7] = '-';
+  put(8, static_cast<unsigned>(date.day()), 2);
+  out[10] = 'T';
+  put(11, static_cast<unsigned>(time.hours().count()), 2);
+  out[13] = ':';
+  put(14, static_cast<unsigned>(time.minutes().count()), 2);
+  out[16] = ':';
+  put(17, static_cast<unsigned>(time.seconds().count()), 2);
+  out[19] = 'Z';
+  return std::string(out, 20);
+}
+
+std::string stampNow() { return stamp(std::time(nullptr)); }
+
+}  // namespace detail
+
+namespace {
+
+// Past this size the file is deleted before the next record; there is no rotation.
+constexpr off_t kSizeLimit = 500000;
+
+void appendRecord(const std::string& record) {
+  std::error_code ignored;
+  std::filesystem::create_directories(Paths::root(), ignored);
+  const std::filesystem::path file = Paths::log();
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && info.st_size > kSizeLimit) ::unlink(file.c_str());
+
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return;  // dropped; the next record tries again
+  const char* data = record.data();
+  size_t left = record.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+// One writer thread and its queue for the whole process. Both are never destroyed, so a
+// process may exit at any moment while the writer waits or writes.
+class Writer {
+ public:
+  Writer() {
+    try {
+      std::thread([this] { run(); }).detach();
+      running_ = true;
+    } catch (const std::system_error&) {
+      running_ = false;  // no thread to be had: write on the caller's thread instead
+    }
+  }
+
+  void push(std::string record) {
+    if (!running_) {
+      appendRecord(record);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(record));
+      ++queued_;
+    }
+    wake_.notify_one();
+  }
+
+  void flush() {
+    if (!running_) return;
+    std::unique_lock lock(mutex_);
+    if (std::this_thread::get_id() == thread_) return;  // would wait for itself
+    const std::uint64_t target = queued_;
+    done_.wait(lock, [&] { return written_ >= target; });
+  }
+
+ private:
+  void run() {
+    {
+      std::lock_guard lock(mutex_);
+      thread_ = std::this_thread::get_id();
+    }
+    std::deque<std::string> batch;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        written_ += batch.size();
+        batch.clear();
+        done_.notify_all();
+        wake_.wait(lock, [&] { return !queue_.empty(); });
+        batch.swap(queue_);
+      }
+      // The lock is free while the disk is busy, so callers only ever wait for a push.
+      for (const std::string& record : batch) appendRecord(record);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<std::string> queue_;
+  std::uint64_t queued_ = 0;
+  std::uint64_t written_ = 0;
+  std::thread::id thread_;
+  bool running_ = false;
+};
+
+Writer& writer() {
+  static Writer* const instance = new Writer();
+  return *instance;
+}
+
+}  // namespace
+
+void write(std::string_view message) {
+  // The stamp is the moment of the call, not of the write.
+  std::string record = detail::stampNow();
+  record.reserve(record.size() + 1 + message.size() + 1);
+  record += ' ';
+  record += message;
+  record += '\n';
+  writer().push(std::move(record));
+}
+
+void flush() { writer().flush(); }
+
+}  // namespace Log

@@ -1,0 +1,96 @@
+#include "extension_fixture.h"
+
+namespace {
+
+class AppHandlersTest : public ExtensionTest {};
+
+TEST_F(AppHandlersTest, TerminalOpensOnTheRightFolder) {
+  const auto folderX = folder("x");
+  const auto fileY = file("y.txt");
+  const auto other = folder("other");
+  saveConfig();
+  struct Row {
+    std::string what;
+    long tag;
+    std::optional<std::vector<std::filesystem::path>> selection;
+    std::optional<std::filesystem::path> target;
+    std::optional<std::filesystem::path> opened;
+  };
+  const std::vector<Row> rows = {
+      {"one folder", 10000, std::vector{folderX}, other, folderX},
+      {"one file", 10000, std::vector{fileY}, other, work.path()},
+      {"several items", 10000, std::vector{folderX, fileY}, other, work.path()},
+      {"no selection", 10000, std::vector<std::filesystem::path>{}, other, other},
+      {"folder menu", 0, std::vector{folderX}, other, other},
+      {"nothing at all", 10000, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    const MenuItem sender = senderWithTag(row.tag);
+    extension(row.selection, row.target).openTerminal(&sender);
+    const auto calls = desktop->workspace.calls();
+    if (!row.opened) {
+      EXPECT_TRUE(calls.empty()) << row.what;
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u) << row.what;
+    EXPECT_EQ(calls[0].kind, "open");
+    EXPECT_EQ(calls[0].items, std::vector{*row.opened}) << row.what;
+    EXPECT_EQ(calls[0].application, (work / "terminal.desktop").string());
+  }
+}
+
+TEST_F(AppHandlersTest, MissingTerminalIsOnlyLogged) {
+  saveConfig();
+  const std::string terminal = (work / "terminal.desktop").string();
+  extension(std::nullopt, work.path());
+  desktop->workspace.failStarting(terminal, "没有这个应用");
+  finder->openTerminal(nullptr);
+  desktop->queues.drain();
+  EXPECT_EQ(logLines(), std::vector<std::string>{"open with terminal.desktop failed: 没有这个应用"});
+  EXPECT_TRUE(desktop->alert.shown().empty());
+}
+
+TEST_F(AppHandlersTest, OpenWithFindsTheEditorAmongThoseThatExist) {
+  const auto first = file("First.app");
+  const auto second = file("Second.app");
+  saveConfig([&](Config& config) { config.editors = {(work / "gone.app").string(), first.string(), second.string()}; });
+  const auto picked = file("picked.txt");
+
+  const MenuItem secondFromItems = senderWithTag(10000 + 2000 + 1);
+  extension(std::vector{picked}, work.path()).openWith(&secondFromItems);
+  auto calls = desktop->workspace.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].application, second.string());
+  EXPECT_EQ(calls[0].items, std::vector{picked});
+
+  const MenuItem firstFromFolder = senderWithTag(2000);
+  extension(std::vector{picked}, work.path()).openWith(&firstFromFolder);
+  calls = desktop->workspace.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].application, first.string());
+  EXPECT_EQ(calls[0].items, std::vector{work.path()});
+
+  for (long tag : {1999L, 11999L, 2002L, 12002L, 3000L, -2000L}) {
+    const MenuItem sender = senderWithTag(tag);
+    extension(std::vector{picked}, work.path()).openWith(&sender);
+    EXPECT_TRUE(desktop->workspace.calls().empty()) << tag;
+  }
+  extension(std::vector{picked}, work.path()).openWith(nullptr);
+  EXPECT_TRUE(desktop->workspace.calls().empty());
+}
+
+TEST_F(AppHandlersTest, EditorRemovedBetweenMenuAndActionShiftsOrVanishes) {
+  const auto first = file("First.app");
+  const auto second = file("Second.app");
+  saveConfig([&](Config& config) { config.editors = {first.string(), second.string()}; });
+  std::filesystem::remove(first);
+  const MenuItem secondEntry = senderWithTag(2001);
+  extension(std::nullopt, work.path()).openWith(&secondEntry);
+  EXPECT_TRUE(desktop->workspace.calls().empty());
+  const MenuItem firstEntry = senderWithTag(2000);
+  finder->openWith(&firstEntry);
+  ASSERT_EQ(desktop->workspace.calls().size(), 1u);
+  EXPECT_EQ(desktop->workspace.calls()[0].application, second.string());
+}
+
+}  // namespace

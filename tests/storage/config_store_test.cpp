@@ -1,0 +1,161 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "storage/config_defaults.h"
+#include "storage/config_store.h"
+#include "storage/paths.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+// Sets the settings file's modification time exactly, so that tests never depend on the clock.
+void setModified(const fs::path& file, time_t seconds, long nanoseconds) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+Config hidden(bool showOmbrix) {
+  Config config;
+  config.showOmbrix = showOmbrix;
+  config.terminal = "/opt/终端 \"引号\"\n/term";
+  return config;
+}
+
+}  // namespace
+
+TEST(ConfigStore, WithoutAFileGivesTheDefaultAndProbesOnce) {
+  TestSupport::useFreshRoot();
+  const Config first = ConfigStore::load();
+  const auto made = ConfigDefaults::recordsMade();
+  EXPECT_EQ(ConfigStore::load(), first);
+  EXPECT_EQ(ConfigStore::load(), Config());
+  EXPECT_EQ(made, ConfigDefaults::recordsMade() - 1);  // only the Config() just above
+  EXPECT_FALSE(fs::exists(Paths::config()));           // loading writes nothing
+}
+
+TEST(ConfigStore, RereadsExactlyWhenTheModificationTimeChanges) {
+  TestSupport::useFreshRoot();
+  const fs::path file = Paths::config();
+  const Config defaults;
+  const auto withOmbrix = [&](bool value) {
+    Config c = defaults;
+    c.showOmbrix = value;
+    return c;
+  };
+
+  writeFile(file, R"({"showOmbrix": false})");
+  setModified(file, 1700000000, 5);
+  EXPECT_EQ(ConfigStore::load(), withOmbrix(false));
+
+  // Another content under the very same time: the cached record stands, without probing.
+  writeFile(file, R"({"showOmbrix": true, "showTerminal": false})");
+  setModified(file, 1700000000, 5);
+  const auto made = ConfigDefaults::recordsMade();
+  EXPECT_EQ(ConfigStore::load(), withOmbrix(false));
+  EXPECT_EQ(ConfigDefaults::recordsMade(), made);
+
+  // One nanosecond later is a change.
+  setModified(file, 1700000000, 6);
+  Config edited = defaults;
+  edited.showTerminal = false;
+  EXPECT_EQ(ConfigStore::load(), edited);
+
+  // Broken content is remembered as the default record under its own time.
+  writeFile(file, "{\"showTerminal\": fal");
+  setModified(file, 1700000001, 0);
+  EXPECT_EQ(ConfigStore::load(), defaults);
+  writeFile(file, "[]");
+  setModified(file, 1700000002, 0);
+  EXPECT_EQ(ConfigStore::load(), defaults);
+
+  // Present, then absent, then present again.
+  writeFile(file, R"({"showOmbrix": false})");
+  setModified(file, 1700000003, 0);
+  EXPECT_EQ(ConfigStore::load(), withOmbrix(false));
+  fs::remove(file);
+  EXPECT_EQ(ConfigStore::load(), defaults);
+}
+
+TEST(ConfigStore, SaveWritesTheFileSeedsTheRootAndIsReadBack) {
+  const fs::path root = TestSupport::useFreshRoot() / "not yet";
+  setenv("TDL_HOME", root.c_str(), 1);
+  const Config before = ConfigStore::load();  // cached with no file
+
+  ASSERT_TRUE(ConfigStore::save(hidden(false)));
+  EXPECT_EQ(readFile(Paths::config()), hidden(false).encode());
+  EXPECT_TRUE(fs::exists(Paths::templates() / "Markdown.md"));
+  EXPECT_EQ(ConfigStore::load(), hidden(false));
+
+  ASSERT_TRUE(ConfigStore::save(hidden(true)));  // replaces, even within the same clock tick
+  EXPECT_EQ(ConfigStore::load(), hidden(true));
+  for (const auto& entry : fs::directory_iterator(root))  // no temporary file is left behind
+    EXPECT_TRUE(entry.path().filename() == "config.json" || entry.path().filename() == "Templates")
+        << entry.path();
+  EXPECT_NE(before, hidden(true));
+}
+
+TEST(ConfigStore, FailedSaveReturnsFalseAndKeepsTheCache) {
+  const fs::path base = TestSupport::useFreshRoot();
+  struct Row {
+    const char* name;
+    fs::path root;
+    std::function<void()> setUp;
+  };
+  // Each row needs its own root, and the root is fixed once per process: run each in a child.
+  const Row rows[] = {
+      {"root under a regular file", base / "plain" / "root", [&] { writeFile(base / "plain", "x"); }},
+      {"settings file is a folder", base / "dir root",
+       [&] { fs::create_directories(base / "dir root" / "config.json" / "inside"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          row.setUp();
+          setenv("TDL_HOME", row.root.c_str(), 1);
+          const Config cached = ConfigStore::load();
+          const auto made = ConfigDefaults::recordsMade();
+          const bool saved = ConfigStore::save(hidden(false));
+          const bool same = ConfigStore::load() == cached && ConfigDefaults::recordsMade() == made;
+          size_t entries = 0;
+          std::error_code ec;
+          for (auto it = fs::directory_iterator(row.root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            ++entries;
+          std::exit(!saved && same && entries <= 2 ? 0 : 1);  // config.json folder and Templates at most
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(ConfigStore, ReadersNeverSeeAHalfWrittenFile) {
+  TestSupport::useFreshRoot();
+  ASSERT_TRUE(ConfigStore::save(hidden(false)));
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i)
+    readers.emplace_back([&] {
+      // Read beside the store, as another process would, so its lock does not hide anything.
+      while (!done) {
+        const std::optional<Config> seen = Config::decode(readFile(Paths::config()));
+        if (!seen || (*seen != hidden(false) && *seen != hidden(true))) ++torn;
+      }
+    });
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(ConfigStore::save(hidden(i % 2 == 0)));
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(torn, 0);
+}
