@@ -117,7 +117,7 @@ class StringArray : public json::json_sax_t {
   bool open_ = false;
 };
 
-bool exists(const std::string& path) {
+bool somethingAt(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
@@ -143,7 +143,7 @@ std::vector<fs::path> cutItems() {
   for (const std::string& path : list.strings) {
     // Only absolute paths are ours; a NUL would cut the path short at the system call.
     if (!path.starts_with('/') || path.find('\0') != std::string::npos) continue;
-    if (exists(path)) items.emplace_back(path);
+    if (somethingAt(path)) items.emplace_back(path);
   }
   return items;
 }

@@ -47,14 +47,19 @@ fs::path freshTemporary(const fs::path& folder) {
   throwErrno(EEXIST, "temporary name");
 }
 
-// Removes a tree we may have made read-only (copied folders keep their modes).
+// Removes a tree that may hold read-only folders (copies keep their modes); stops at the first
+// error and reports that one.
 void removeTree(const fs::path& path, std::error_code& error) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return;
   if (S_ISDIR(info.st_mode)) {
     ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
-    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+    fs::directory_iterator it(path, error);
+    while (!error && it != fs::directory_iterator()) {
       removeTree(it->path(), error);
+      if (!error) it.increment(error);
+    }
+    if (error) return;
   }
   fs::remove(path, error);
 }

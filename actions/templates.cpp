@@ -58,7 +58,7 @@ std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
 }
 
 // Whether anything is at the path, following symlinks: a dangling link counts as nothing.
-bool exists(const fs::path& path) {
+bool somethingAt(const fs::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
@@ -91,13 +91,13 @@ std::vector<fs::path> templates() {
 
 fs::path freeURL(const fs::path& folder, const std::string& name) {
   fs::path candidate = folder / name;
-  if (!exists(candidate)) return candidate;
+  if (!somethingAt(candidate)) return candidate;
   const auto [base, extension] = baseAndExtension(name);
   for (unsigned long long n = 2;; ++n) {
     std::string numbered = base + " " + std::to_string(n);
     if (!extension.empty()) numbered += "." + extension;
     candidate = folder / numbered;
-    if (!exists(candidate)) return candidate;
+    if (!somethingAt(candidate)) return candidate;
   }
 }
 

@@ -135,7 +135,7 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
 }  // namespace
 }  // namespace Ombrix::detail
 
-extern "C" __attribute__((visibility("default"))) void tandrel_ombrix_send(
+extern "C" void tandrel_ombrix_send(
     const std::vector<std::filesystem::path>* urls, const Ombrix::Endpoint* endpoint, Ombrix::Outcome* outcome) {
   // Checked by the caller already; a module used on its own must not send to port 0 either.
   if (!Ombrix::detail::usable(*endpoint)) throw Ombrix::Problem::notRunning();

@@ -19,10 +19,15 @@ bool installed() {
 std::optional<Endpoint> endpoint() {
   const std::filesystem::path file =
       std::filesystem::path(Paths::realHome()) / "Library/Application Support/OMBRIX/api.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string text;
+  try {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a read error, such as a folder in the file's place
+  }
 
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -19,6 +21,17 @@ namespace {
 constexpr std::size_t sizeLimit = 10'000'000;
 constexpr std::string_view tooLarge = "超过 10 MB，转成 Base64 太长了";
 constexpr std::string_view unreadable = "读取失败";
+
+constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<char, 2 * 4096> pairTable = [] {
+  std::array<char, 2 * 4096> table{};
+  for (std::size_t i = 0; i < 4096; ++i) {
+    table[2 * i] = alphabet[i >> 6];
+    table[2 * i + 1] = alphabet[i & 63];
+  }
+  return table;
+}();
 
 // Reads at most `cap` bytes; none when the file cannot be opened or read. The size the file
 // system reports is only a hint: a file that grows meanwhile, or a pipe, is cut at `cap`.
@@ -59,20 +72,18 @@ std::string mimeType(const std::filesystem::path& url) {
 
 }  // namespace
 
-// A plain table lookup per six bits: it encodes close to 2 GB/s, about twice GLib's
-// g_base64_encode on the same input (bench/base64).
-std::string encodeBase64(std::string_view bytes) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
+// Two output characters per lookup in a table of all 4096 twelve-bit values (8 KB, stays in
+// the L1 cache). Measured against GLib's g_base64_encode on the same bytes in bench/base64.
+void appendBase64(std::string& out, std::string_view bytes) {
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4, '=');
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  char* to = out.data();
+  char* to = out.data() + start;
   const std::size_t whole = bytes.size() / 3 * 3;
   for (std::size_t i = 0; i < whole; i += 3, to += 4) {
     const std::uint32_t v = in[i] << 16 | in[i + 1] << 8 | in[i + 2];
-    to[0] = alphabet[v >> 18];
-    to[1] = alphabet[(v >> 12) & 63];
-    to[2] = alphabet[(v >> 6) & 63];
-    to[3] = alphabet[v & 63];
+    std::memcpy(to, &pairTable[2 * (v >> 12)], 2);
+    std::memcpy(to + 2, &pairTable[2 * (v & 0xFFF)], 2);
   }
   if (const std::size_t rest = bytes.size() - whole; rest > 0) {
     const std::uint32_t v = in[whole] << 16 | (rest == 2 ? in[whole + 1] << 8 : 0);
@@ -80,7 +91,6 @@ std::string encodeBase64(std::string_view bytes) {
     to[1] = alphabet[(v >> 12) & 63];
     if (rest == 2) to[2] = alphabet[(v >> 6) & 63];
   }
-  return out;
 }
 
 std::string base64(const std::filesystem::path& url, bool dataURI) {
@@ -93,9 +103,9 @@ std::string base64(const std::filesystem::path& url, bool dataURI) {
   if (!bytes) throw fail(url, unreadable);
   if (bytes->size() > sizeLimit) throw fail(url, tooLarge);
 
-  std::string text = encodeBase64(*bytes);
-  if (!dataURI) return text;
-  return "data:" + mimeType(url) + ";base64," + text;
+  std::string text = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
+  appendBase64(text, *bytes);
+  return text;
 }
 
 }  // namespace Images

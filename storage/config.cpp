@@ -90,6 +90,8 @@ Config::Config() {
 }
 
 std::optional<Config> Config::decode(std::string_view json) {
+  // The parser stops at a NUL byte as if the text ended there; JSON has no place for one.
+  if (json.find('\0') != std::string_view::npos) return std::nullopt;
   const nlohmann::json value = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
 

@@ -8,12 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "storage/log_stamp.h"
 #include "storage/paths.h"
@@ -22,7 +23,7 @@ namespace Log {
 
 namespace detail {
 
-std::string stamp(std::time_t seconds) {
+void formatStamp(std::time_t seconds, char (&out)[kStampLength]) {
   // Civil date from days since the epoch by plain arithmetic: gmtime_r takes a process-wide
   // lock in glibc, and this runs on every caller's thread.
   using namespace std::chrono;
@@ -31,7 +32,6 @@ std::string stamp(std::time_t seconds) {
   const year_month_day date{day};
   const hh_mm_ss time{moment - day};
 
-  char out[21];
   auto put = [&out](int at, unsigned value, int width) {
     for (int i = width - 1; i >= 0; --i) {
       out[at + i] = static_cast<char>('0' + value % 10);
@@ -50,10 +50,7 @@ std::string stamp(std::time_t seconds) {
   out[16] = ':';
   put(17, static_cast<unsigned>(time.seconds().count()), 2);
   out[19] = 'Z';
-  return std::string(out, 20);
 }
-
-std::string stampNow() { return stamp(std::time(nullptr)); }
 
 }  // namespace detail
 
@@ -62,7 +59,7 @@ namespace {
 // Past this size the file is deleted before the next record; there is no rotation.
 constexpr off_t kSizeLimit = 500000;
 
-void appendRecord(const std::string& record) {
+void appendRecord(std::string_view record) {
   std::error_code ignored;
   std::filesystem::create_directories(Paths::root(), ignored);
   const std::filesystem::path file = Paths::log();
@@ -83,6 +80,12 @@ void appendRecord(const std::string& record) {
   ::close(fd);
 }
 
+// Records waiting for the writer: their bytes back to back, and where each one ends.
+struct Batch {
+  std::string bytes;
+  std::vector<size_t> ends;
+};
+
 // One writer thread and its queue for the whole process. Both are never destroyed, so a
 // process may exit at any moment while the writer waits or writes.
 class Writer {
@@ -96,15 +99,18 @@ class Writer {
     }
   }
 
-  void push(std::string record) {
+  void push(const char (&stamp)[detail::kStampLength], std::string_view message) {
     if (!running_) {
-      appendRecord(record);
+      std::string record(stamp, detail::kStampLength);
+      appendRecord(record.append(" ").append(message).append("\n"));
       return;
     }
     {
+      // Appending to one buffer allocates nothing once it has grown, and nothing allocated
+      // here is freed on the writer's thread.
       std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(record));
-      ++queued_;
+      pending_.bytes.append(stamp, detail::kStampLength).append(" ").append(message).append("\n");
+      pending_.ends.push_back(pending_.bytes.size());
     }
     wake_.notify_one();
   }
@@ -113,37 +119,44 @@ class Writer {
     if (!running_) return;
     std::unique_lock lock(mutex_);
     if (std::this_thread::get_id() == thread_) return;  // would wait for itself
-    const std::uint64_t target = queued_;
+    const std::uint64_t target = queued_ + pending_.ends.size();
     done_.wait(lock, [&] { return written_ >= target; });
   }
 
  private:
   void run() {
-    {
-      std::lock_guard lock(mutex_);
-      thread_ = std::this_thread::get_id();
-    }
-    std::deque<std::string> batch;
+    Batch writing;
+    std::unique_lock lock(mutex_);
+    thread_ = std::this_thread::get_id();
     for (;;) {
-      {
-        std::unique_lock lock(mutex_);
-        written_ += batch.size();
-        batch.clear();
-        done_.notify_all();
-        wake_.wait(lock, [&] { return !queue_.empty(); });
-        batch.swap(queue_);
+      wake_.wait(lock, [&] { return !pending_.ends.empty(); });
+      std::swap(writing, pending_);
+      queued_ += writing.ends.size();
+      lock.unlock();
+      // The lock is free while the disk is busy, so callers only ever wait for an append.
+      size_t begin = 0;
+      for (size_t end : writing.ends) {
+        appendRecord(std::string_view(writing.bytes).substr(begin, end - begin));
+        begin = end;
       }
-      // The lock is free while the disk is busy, so callers only ever wait for a push.
-      for (const std::string& record : batch) appendRecord(record);
+      const size_t count = writing.ends.size();
+      writing.bytes.clear();
+      writing.ends.clear();
+      if (writing.bytes.capacity() > kKeptCapacity) writing = Batch{};  // give back a burst's memory
+      lock.lock();
+      written_ += count;
+      done_.notify_all();
     }
   }
+
+  static constexpr size_t kKeptCapacity = 1 << 20;
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::deque<std::string> queue_;
-  std::uint64_t queued_ = 0;
-  std::uint64_t written_ = 0;
+  Batch pending_;
+  std::uint64_t queued_ = 0;   // records handed to the writer so far
+  std::uint64_t written_ = 0;  // of those, records written or dropped
   std::thread::id thread_;
   bool running_ = false;
 };
@@ -157,12 +170,9 @@ Writer& writer() {
 
 void write(std::string_view message) {
   // The stamp is the moment of the call, not of the write.
-  std::string record = detail::stampNow();
-  record.reserve(record.size() + 1 + message.size() + 1);
-  record += ' ';
-  record += message;
-  record += '\n';
-  writer().push(std::move(record));
+  char stamp[detail::kStampLength];
+  detail::formatStamp(std::time(nullptr), stamp);
+  writer().push(stamp, message);
 }
 
 void flush() { writer().flush(); }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <ctime>
-#include <string>
 
 namespace Log::detail {
 
-// A moment as ISO 8601 UTC to the second, "2025-06-01T08:15:30Z" (20 characters).
-std::string stamp(std::time_t seconds);
+constexpr int kStampLength = 20;
 
-// The current moment in that form.
-std::string stampNow();
+// A moment as ISO 8601 UTC to the second, "2025-06-01T08:15:30Z", into out (no terminator).
+void formatStamp(std::time_t seconds, char (&out)[kStampLength]);
 
 }  // namespace Log::detail

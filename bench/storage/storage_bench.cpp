@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,13 +34,22 @@ void BM_StatConfigFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StatConfigFile);
 
-// A fixed number of calls: the writer appends far slower than callers queue, so an open-ended
-// run would only grow the queue.
+// Calls in runs of 1,000 with an untimed flush between runs: the writer appends far slower than
+// callers queue, so an endless run would measure nothing but the queue's memory growing.
 void BM_LogWrite(benchmark::State& state) {
-  for (auto _ : state) Log::write("new file: “未命名.txt”");
-  Log::flush();  // untimed: after the loop
+  int inRun = 0;
+  for (auto _ : state) {
+    Log::write("new file: “未命名.txt”");
+    if (++inRun == 1000) {
+      state.PauseTiming();
+      Log::flush();
+      inRun = 0;
+      state.ResumeTiming();
+    }
+  }
+  Log::flush();
 }
-BENCHMARK(BM_LogWrite)->Iterations(200000);
+BENCHMARK(BM_LogWrite);
 
 // One call at a time into a writer that is asleep, as a click does: the wake-up is paid here.
 void BM_LogWriteToIdleWriter(benchmark::State& state) {
@@ -54,7 +64,11 @@ void BM_LogWriteToIdleWriter(benchmark::State& state) {
 BENCHMARK(BM_LogWriteToIdleWriter)->UseManualTime()->Iterations(20000);
 
 void BM_LogStampAlone(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Log::detail::stampNow());
+  char stamp[Log::detail::kStampLength];
+  for (auto _ : state) {
+    Log::detail::formatStamp(std::time(nullptr), stamp);
+    benchmark::DoNotOptimize(stamp);
+  }
 }
 BENCHMARK(BM_LogStampAlone);
 

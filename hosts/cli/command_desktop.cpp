@@ -1,3 +1,49 @@
 #include "hosts/cli/command_desktop.h"
 
-// Filled in when the Linux platform layer lands.
+#include <iostream>
+
+#include "platform/linux/desktop.h"
+
+namespace {
+
+// Counts the errors shown, for the command's exit status.
+class CountingAlert : public Platform::Alert {
+ public:
+  explicit CountingAlert(Platform::Alert& shown) : shown_(shown) {}
+  void show(const std::string& title, const std::string& message) override {
+    ++count;
+    shown_.show(title, message);
+  }
+  std::atomic<int> count{0};
+
+ private:
+  Platform::Alert& shown_;
+};
+
+}  // namespace
+
+struct CommandDesktop::Parts {
+  Parts(std::vector<std::filesystem::path> selection, std::filesystem::path target, Output output)
+      : controller(std::move(selection), std::move(target)),
+        linux(controller, output == Output::print ? &std::cout : nullptr),
+        alert(linux.seam().alert) {}
+
+  Platform::FixedController controller;
+  Platform::Linux::Desktop linux;
+  CountingAlert alert;
+};
+
+CommandDesktop::CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target,
+                               Output output)
+    : parts_(std::make_unique<Parts>(std::move(selection), std::move(target), output)) {}
+
+CommandDesktop::~CommandDesktop() = default;
+
+Platform::Desktop CommandDesktop::seam() {
+  const Platform::Desktop linux = parts_->linux.seam();
+  return {linux.controller, linux.workspace, linux.pasteboard, parts_->alert, linux.main, linux.background, linux.tasks};
+}
+
+void CommandDesktop::waitUntilIdle() { parts_->linux.queues.runUntilIdle(); }
+
+int CommandDesktop::reports() const { return parts_->alert.count; }

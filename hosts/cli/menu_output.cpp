@@ -16,19 +16,19 @@ void appendText(const Menu& menu, int depth, std::string& out) {
   }
 }
 
-nlohmann::json toJSON(const Menu& menu) {
-  nlohmann::json entries = nlohmann::json::array();
+nlohmann::ordered_json toJSON(const Menu& menu) {
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   for (const MenuItem& item : menu.items) {
     if (item.separator) {
       entries.push_back({{"separator", true}});
       continue;
     }
-    nlohmann::json entry = nlohmann::json::object();
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
     entry["title"] = item.title;
     entry["action"] = item.action;
     entry["tag"] = item.tag;
-    entry["image"] = item.image ? nlohmann::json(item.image->name) : nlohmann::json(nullptr);
-    entry["submenu"] = item.submenu ? toJSON(*item.submenu) : nlohmann::json(nullptr);
+    entry["image"] = item.image ? nlohmann::ordered_json(item.image->name) : nlohmann::ordered_json(nullptr);
+    entry["submenu"] = item.submenu ? toJSON(*item.submenu) : nlohmann::ordered_json(nullptr);
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -45,7 +45,7 @@ std::string menuText(const std::optional<Menu>& menu) {
 
 std::string menuJSON(const std::optional<Menu>& menu) {
   // Invalid UTF-8 in a file name must not abort the output.
-  return (menu ? toJSON(*menu) : nlohmann::json(nullptr)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+  return (menu ? toJSON(*menu) : nlohmann::ordered_json(nullptr)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
          "\n";
 }
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include "actions/cut_list.h"
 #include "extension_fixture.h"
 #include "storage/paths.h"
@@ -46,16 +44,14 @@ TEST_F(FileHandlersTest, NewFileWithoutEntryOrFolderDoesNothing) {
 }
 
 TEST_F(FileHandlersTest, NewFileFailureIsReported) {
-  const auto locked = folder("locked");
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with permission to write anywhere";
+  const auto notAFolder = file("plain");
   const MenuItem first = senderWithTag(1000);
-  extension(std::nullopt, locked).newFile(&first);
+  extension(std::nullopt, notAFolder).newFile(&first);
   desktop->queues.drain();
   ASSERT_EQ(desktop->alert.shown().size(), 1u);
   EXPECT_EQ(desktop->alert.shown()[0].first, "Tandrel");
-  EXPECT_EQ(desktop->alert.shown()[0].second, "新建文件失败：Permission denied");
-  EXPECT_EQ(logLines(), std::vector<std::string>{"error: 新建文件失败：Permission denied"});
+  EXPECT_EQ(desktop->alert.shown()[0].second, "新建文件失败：Not a directory");
+  EXPECT_EQ(logLines(), std::vector<std::string>{"error: 新建文件失败：Not a directory"});
 }
 
 TEST_F(FileHandlersTest, CopyPathPutsTheTextOfTheTargetsOnTheClipboard) {

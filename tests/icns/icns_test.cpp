@@ -62,16 +62,16 @@ std::pair<int, int> pngSize(const std::string& png) {
   return {at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19), at(20) << 24 | at(21) << 16 | at(22) << 8 | at(23)};
 }
 
-struct Run {
+struct Spawned {
   int status = -1;
   std::string out, err;
 };
 
-Run spawn(const std::vector<std::string>& args) {
+Spawned spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  Run run;
+  Spawned run;
   gchar *out = nullptr, *err = nullptr;
   GError* error = nullptr;
   if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &run.status,
@@ -109,8 +109,9 @@ TEST(IcnsWrite, HeaderAndElementsAreBigEndianWithLengthsIncludingHeaders) {
   EXPECT_THROW(Images::Icns::write({{"ic7", "x"}}), std::invalid_argument);
 }
 
-// The written file must satisfy an independent reader: icns2png lists each PNG element under
-// its size and extracts each as a PNG of that size.
+// The written file must satisfy an independent reader. icnsutils 0.8 lists every element with
+// its payload length, but knows the PNG kinds only from 256 pixels up: those it lists under their
+// size and extracts as PNGs of that size.
 TEST(IcnsWrite, SevenPNGSizesAreListedAndExtractedByIcns2png) {
   TestSupport::TempDir dir;
   std::vector<Element> elements;
@@ -119,22 +120,26 @@ TEST(IcnsWrite, SevenPNGSizesAreListedAndExtractedByIcns2png) {
   const fs::path icns = dir / "my icon.icns";
   TestSupport::writeFile(icns, Images::Icns::write(elements));
 
-  const Run list = spawn({"icns2png", "-l", icns.string()});
+  const Spawned list = spawn({"icns2png", "-l", icns.string()});
   ASSERT_EQ(list.status, 0) << list.err;
-  for (int side : sides) {
-    const std::string type(Images::Icns::pngTypeForSide(side));
-    const std::string size = std::to_string(side) + "x" + std::to_string(side);
-    EXPECT_NE(list.out.find("'" + type + "' " + size), std::string::npos) << type << " in\n" << list.out;
+  for (const Element& element : elements) {
+    const std::string line = "'" + element.type + "' ";
+    const std::size_t at = list.out.find(line);
+    ASSERT_NE(at, std::string::npos) << element.type << " in\n" << list.out;
+    const std::string listed = list.out.substr(at, list.out.find('\n', at) - at);
+    EXPECT_NE(listed.find("(" + std::to_string(element.data.size()) + " bytes)"), std::string::npos) << listed;
   }
   EXPECT_NE(list.out.find("7 elements total"), std::string::npos) << list.out;
 
   const fs::path out = dir / "out";
   fs::create_directory(out);
-  const Run extract = spawn({"icns2png", "-x", "-o", out.string(), icns.string()});
+  const Spawned extract = spawn({"icns2png", "-x", "-o", out.string(), icns.string()});
   ASSERT_EQ(extract.status, 0) << extract.err;
   EXPECT_EQ(extract.err.find("rror"), std::string::npos) << extract.err;
-  for (int side : sides) {
-    const fs::path png = out / ("my icon_" + std::to_string(side) + "x" + std::to_string(side) + "x32.png");
+  for (int side : {256, 512, 1024}) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    EXPECT_NE(list.out.find("'" + std::string(Images::Icns::pngTypeForSide(side)) + "' " + size), std::string::npos);
+    const fs::path png = out / ("my icon_" + size + "x32.png");
     ASSERT_TRUE(fs::exists(png)) << png << "\n" << extract.out;
     EXPECT_EQ(pngSize(TestSupport::readFile(png)), std::make_pair(side, side));
   }
@@ -321,10 +326,10 @@ TEST(IcnsFirstImage, RGBRunsMatchIcns2png) {
 
   const auto image = Images::Icns::firstImage(TestSupport::readFile(icns));
   ASSERT_TRUE(image);
-  const Run extract = spawn({"icns2png", "-x", "-o", dir.path().string(), icns.string()});
+  const Spawned extract = spawn({"icns2png", "-x", "-o", dir.path().string(), icns.string()});
   ASSERT_EQ(extract.status, 0) << extract.err;
   const fs::path raw = dir / "classic.raw";
-  const Run convert = spawn({"vips", "rawsave", (dir / "classic_128x128x32.png").string(), raw.string()});
+  const Spawned convert = spawn({"vips", "rawsave", (dir / "classic_128x128x32.png").string(), raw.string()});
   ASSERT_EQ(convert.status, 0) << convert.err;
   const std::string theirs = TestSupport::readFile(raw);
   ASSERT_EQ(theirs.size(), image->rgba.size());
@@ -353,7 +358,9 @@ TEST(IcnsFirstImage, SurvivesRandomDamage) {
       Images::Icns::read(bytes);
     } catch (const std::runtime_error&) {
     }
-    if (const auto image = Images::Icns::firstImage(bytes); image && image->encoded.empty())
+    const auto image = Images::Icns::firstImage(bytes);
+    if (image && image->encoded.empty()) {
       ASSERT_EQ(image->rgba.size(), std::size_t(image->width) * image->height * 4);
+    }
   }
 }

@@ -127,8 +127,9 @@ TEST(ConfigStore, FailedSaveReturnsFalseAndKeepsTheCache) {
           row.setUp();
           setenv("TDL_HOME", row.root.c_str(), 1);
           const Config cached = ConfigStore::load();
+          const Config wanted = hidden(false);
           const auto made = ConfigDefaults::recordsMade();
-          const bool saved = ConfigStore::save(hidden(false));
+          const bool saved = ConfigStore::save(wanted);
           const bool same = ConfigStore::load() == cached && ConfigDefaults::recordsMade() == made;
           size_t entries = 0;
           std::error_code ec;

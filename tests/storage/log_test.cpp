@@ -2,9 +2,11 @@
 
 #include <ctime>
 #include <filesystem>
-#include <regex>
+#include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,21 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+std::string stampOf(std::time_t seconds) {
+  char out[Log::detail::kStampLength];
+  Log::detail::formatStamp(seconds, out);
+  return std::string(out, sizeof out);
+}
+
+// "2025-06-01T08:15:30Z" in shape: a digit wherever the pattern has one.
+bool isStamp(std::string_view text) {
+  constexpr std::string_view shape = "0000-00-00T00:00:00Z";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 TEST(Log, StampIsIso8601UtcToTheSecond) {
@@ -36,7 +53,7 @@ TEST(Log, StampIsIso8601UtcToTheSecond) {
       {1735689599, "2024-12-31T23:59:59Z"},
       {253402300799, "9999-12-31T23:59:59Z"},
   };
-  for (const auto& [seconds, expected] : rows) EXPECT_EQ(Log::detail::stamp(seconds), expected);
+  for (const auto& [seconds, expected] : rows) EXPECT_EQ(stampOf(seconds), expected);
 }
 
 TEST(Log, RecordIsStampSpaceMessageNewline) {
@@ -55,7 +72,9 @@ TEST(Log, RecordIsStampSpaceMessageNewline) {
   size_t at = 0;
   for (const std::string& message : messages) {
     const std::string stamp = text.substr(at, 20);
-    EXPECT_TRUE(stamp == Log::detail::stamp(before) || stamp == Log::detail::stamp(after)) << stamp;
+    bool duringTheCall = false;  // the moment of the call, not of the write
+    for (std::time_t t = before; t <= after; ++t) duringTheCall = duringTheCall || stamp == stampOf(t);
+    EXPECT_TRUE(duringTheCall) << stamp;
     EXPECT_EQ(text.substr(at + 20, message.size() + 2), " " + message + "\n");
     at += 20 + message.size() + 2;
   }
@@ -100,11 +119,12 @@ TEST(Log, KeepsTheOrderOfCallsAcrossThreads) {
   EXPECT_EQ(lines[0].substr(21), "first");
   EXPECT_EQ(lines[1].substr(21), "second");
   std::vector<int> next(kThreads, 0);
-  const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ t(\d) (\d+))");
   for (size_t i = 2; i < lines.size(); ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, form)) << lines[i];
-    EXPECT_EQ(std::stoi(m[2]), next[std::stoi(m[1])]++);
+    int thread = -1, number = -1;
+    ASSERT_TRUE(isStamp(lines[i].substr(0, 20)) && std::sscanf(lines[i].c_str() + 20, " t%d %d", &thread, &number) == 2)
+        << lines[i];
+    ASSERT_TRUE(thread >= 0 && thread < kThreads);
+    EXPECT_EQ(number, next[thread]++);
   }
 }
 
@@ -126,5 +146,5 @@ TEST(Log, ProcessMayExitWhileTheWriterIsBusy) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  for (const std::string& line : linesOf(readFile(Paths::log()))) EXPECT_TRUE(line.starts_with("20")) << line;
+  for (const std::string& line : linesOf(readFile(Paths::log()))) EXPECT_TRUE(isStamp(line.substr(0, 20))) << line;
 }

@@ -130,7 +130,9 @@ TEST(Paths, EnsureSeedsOnlyAFolderWithoutVisibleEntries) {
     Paths::ensure();
     EXPECT_EQ(namesIn(templates), row.expected);
     for (const auto& [name, content] : row.files)
-      if (!name.ends_with('/')) EXPECT_EQ(readFile(templates / name), content);
+      if (!name.ends_with('/')) {
+        EXPECT_EQ(readFile(templates / name), content);
+      }
     if (row.expected.contains("文本文件.txt") && row.expected.contains("Markdown.md")) {
       EXPECT_EQ(fs::file_size(templates / "文本文件.txt"), 0u);
       EXPECT_EQ(fs::file_size(templates / "Markdown.md"), 0u);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <glib-object.h>
+
+namespace NautilusHost {
+
+// Registers "TandrelMenuProvider", a GObject type implementing NautilusMenuProvider, with the
+// module that Nautilus loaded us through, and returns it.
+GType registerMenuProvider(GTypeModule* module);
+
+}  // namespace NautilusHost

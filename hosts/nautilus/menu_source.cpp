@@ -1,0 +1,75 @@
+#include "hosts/nautilus/menu_source.h"
+
+#include <memory>
+#include <mutex>
+
+#include "extension/finder_sync.h"
+#include "platform/controller.h"
+#include "platform/linux/workspace.h"
+
+namespace NautilusHost {
+namespace {
+
+// The parts of the seam that only actions use. No action runs inside the file manager, so
+// they do nothing.
+struct IdlePasteboard : Platform::Pasteboard {
+  void clearContents() override {}
+  void setString(const std::string&) override {}
+};
+struct IdleAlert : Platform::Alert {
+  void show(const std::string&, const std::string&) override {}
+};
+struct IdleMainQueue : Platform::MainQueue {
+  void async(Platform::Task) override {}
+  void asyncAfter(std::chrono::milliseconds, Platform::Task) override {}
+};
+struct IdleBackground : Platform::BackgroundQueue {
+  void async(Platform::Task) override {}
+};
+struct IdleTasks : Platform::TaskRunner {
+  void start(Platform::Task) override {}
+};
+
+// The menu asks the workspace only for application names, which the Linux workspace reads from
+// .desktop files with GIO alone.
+class MenuSource {
+ public:
+  MenuSource()
+      : workspace_(tasks_),
+        extension_({controller_, workspace_, pasteboard_, alert_, main_, background_, tasks_}) {}
+
+  std::optional<Menu> menu(int kind, std::optional<std::vector<std::filesystem::path>> selection,
+                           std::filesystem::path target) {
+    controller_ = Platform::FixedController(std::move(selection), std::move(target));
+    return extension_.menu(kind);
+  }
+
+ private:
+  Platform::FixedController controller_{std::nullopt, std::nullopt};
+  IdleTasks tasks_;
+  Platform::Linux::Workspace workspace_;
+  IdlePasteboard pasteboard_;
+  IdleAlert alert_;
+  IdleMainQueue main_;
+  IdleBackground background_;
+  FinderSync extension_;
+};
+
+std::mutex mutex;
+std::unique_ptr<MenuSource> source;
+
+}  // namespace
+
+std::optional<Menu> buildMenu(int kind, std::optional<std::vector<std::filesystem::path>> selection,
+                              std::filesystem::path target) {
+  std::lock_guard lock(mutex);
+  if (!source) source = std::make_unique<MenuSource>();
+  return source->menu(kind, std::move(selection), std::move(target));
+}
+
+void releaseMenuSource() {
+  std::lock_guard lock(mutex);
+  source.reset();
+}
+
+}  // namespace NautilusHost

@@ -1,0 +1,38 @@
+// The entry points through which Nautilus loads the module: it opens the shared object, calls
+// nautilus_module_initialize with a GTypeModule, asks nautilus_module_list_types for the types
+// and makes one object of each.
+
+#include <gmodule.h>
+
+#include "hosts/nautilus/menu_provider.h"
+#include "hosts/nautilus/menu_source.h"
+#include "storage/log.h"
+
+namespace {
+
+GType types[1];
+
+}  // namespace
+
+// nautilus-extension.h declares these three outside its C block, so a C++ file that includes it
+// cannot give them C linkage; they are declared here instead.
+extern "C" {
+
+G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
+  types[0] = NautilusHost::registerMenuProvider(module);
+}
+
+G_MODULE_EXPORT void nautilus_module_shutdown(void) {
+  try {
+    NautilusHost::releaseMenuSource();
+    Log::flush();
+  } catch (...) {
+  }
+}
+
+G_MODULE_EXPORT void nautilus_module_list_types(const GType** list, int* count) {
+  *list = types;
+  *count = G_N_ELEMENTS(types);
+}
+
+}  // extern "C"

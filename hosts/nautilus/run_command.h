@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace NautilusHost {
+
+// What a chosen item needs to be carried out: the window it was shown for and the item itself.
+struct RunContext {
+  int kind = 0;  // 0 the items menu, 1 the folder's menu
+  std::filesystem::path target;
+  std::vector<std::filesystem::path> selection;
+};
+
+// The `tandrel` to start: TANDREL_COMMAND when set and not empty, else the installed one.
+std::string tandrelCommand();
+
+// tandrel run ACTION:TAG --kind items|container --target DIR -- PATH...
+std::vector<std::string> runArguments(const std::string& command, const std::string& actionAndTag,
+                                      const RunContext& context);
+
+// Starts the program in a process of its own and returns at once; GLib reaps it. None on
+// success, else why it could not be started.
+std::optional<std::string> startDetached(const std::vector<std::string>& arguments);
+
+}  // namespace NautilusHost

@@ -1,0 +1,113 @@
+#include "images/heif_encode.h"
+
+#include <libheif/heif.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace Images::codec {
+namespace {
+
+// Chosen by measuring a 5120 x 2880 photo on two cores (bench/images/run.sh): the fastest
+// settings whose output is no larger than our JPEG at quality 90 and within 1 dB PSNR of it.
+constexpr int hevcQuality = 70;
+constexpr const char* hevcPreset = "superfast";
+constexpr int av1Quality = 70;
+constexpr int av1Speed = 8;
+
+void check(heif_error error) {
+  if (error.code != heif_error_Ok) throw std::runtime_error(error.message ? error.message : "libheif");
+}
+
+template <auto release>
+struct Releaser {
+  template <typename T>
+  void operator()(T* handle) const { release(handle); }
+};
+using Context = std::unique_ptr<heif_context, Releaser<heif_context_free>>;
+using Encoder = std::unique_ptr<heif_encoder, Releaser<heif_encoder_release>>;
+using Image = std::unique_ptr<heif_image, Releaser<heif_image_release>>;
+using Handle = std::unique_ptr<heif_image_handle, Releaser<heif_image_handle_release>>;
+using Options = std::unique_ptr<heif_encoding_options, Releaser<heif_encoding_options_free>>;
+
+heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void* userdata) {
+  const int descriptor = *static_cast<int*>(userdata);
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      static thread_local std::string reason;
+      reason = std::strerror(errno);
+      return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, reason.c_str()};
+    }
+    bytes += written;
+    size -= size_t(written);
+  }
+  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+void configure(heif_encoder* encoder, Format format) {
+  const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  if (format == Format::heic) {
+    check(heif_encoder_set_parameter_string(encoder, "preset", hevcPreset));
+    check(heif_encoder_set_lossy_quality(encoder, hevcQuality));
+  } else {
+    check(heif_encoder_set_parameter_integer(encoder, "speed", av1Speed));
+    check(heif_encoder_set_parameter_integer(encoder, "threads", threads));
+    check(heif_encoder_set_lossy_quality(encoder, av1Quality));
+  }
+}
+
+}  // namespace
+
+void encodeHeif(const vips::VImage& picture, Format format, int descriptor) {
+  Context context(heif_context_alloc());
+  if (!context) throw std::runtime_error("libheif");
+
+  heif_encoder* rawEncoder = nullptr;
+  const heif_compression_format compression = format == Format::heic ? heif_compression_HEVC : heif_compression_AV1;
+  if (heif_context_get_encoder_for_format(context.get(), compression, &rawEncoder).code != heif_error_Ok ||
+      rawEncoder == nullptr)
+    throw NoEncoder{};
+  Encoder encoder(rawEncoder);
+  configure(encoder.get(), format);
+
+  const int width = picture.width(), height = picture.height(), bands = picture.bands();
+  if (picture.format() != VIPS_FORMAT_UCHAR || (bands != 3 && bands != 4))
+    throw std::runtime_error("expects 8-bit RGB or RGBA");
+  heif_image* rawImage = nullptr;
+  check(heif_image_create(width, height, heif_colorspace_RGB,
+                          bands == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage));
+  Image image(rawImage);
+  check(heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8));
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+  const size_t rowBytes = size_t(width) * size_t(bands);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(plane + size_t(y) * size_t(stride), VIPS_IMAGE_ADDR(picture.get_image(), 0, y), rowBytes);
+
+  if (picture.get_typeof(VIPS_META_ICC_NAME) != 0) {
+    size_t length = 0;
+    const void* profile = picture.get_blob(VIPS_META_ICC_NAME, &length);
+    check(heif_image_set_raw_color_profile(image.get(), "prof", profile, length));
+  }
+
+  Options options(heif_encoding_options_alloc());
+  options->save_alpha_channel = 1;
+  heif_image_handle* rawHandle = nullptr;
+  check(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), &rawHandle));
+  Handle handle(rawHandle);
+  image.reset();  // the encoded stream is all that is needed now
+
+  heif_writer writer{1, &writeToDescriptor};
+  check(heif_context_write(context.get(), &writer, &descriptor));
+}
+
+}  // namespace Images::codec

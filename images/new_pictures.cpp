@@ -1,0 +1,71 @@
+#include "images/new_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "images/picture_read.h"
+#include "images/picture_write.h"
+
+namespace Images::codec {
+namespace {
+
+std::filesystem::path folderOf(const std::filesystem::path& source) { return source.parent_path(); }
+std::string baseOf(const std::filesystem::path& source) { return source.stem().string(); }
+
+Header measured(const std::filesystem::path& source) {
+  const std::optional<Header> header = measure(source);
+  if (!header) throw fail(source, "不是能读的图片");
+  return *header;
+}
+
+long longestOf(const Header& header) { return std::max(header.displayed.width, header.displayed.height); }
+
+// "icon@2x" names a rendering of "icon"; only the last such suffix is cut.
+std::string withoutScaleSuffix(std::string base) {
+  const size_t n = base.size();
+  if (n >= 3 && base[n - 3] == '@' && base[n - 2] >= '1' && base[n - 2] <= '3' && base[n - 1] == 'x')
+    base.resize(n - 3);
+  return base;
+}
+
+}  // namespace
+
+std::filesystem::path convert(const std::filesystem::path& source, Format to) {
+  const vips::VImage picture = load(source, std::nullopt);
+  return write(picture, folderOf(source), baseOf(source) + "." + std::string(to.ext()), to);
+}
+
+std::filesystem::path resize(const std::filesystem::path& source, Resize request) {
+  const Header header = measured(source);
+  const std::int64_t longest = longestOf(header);
+  std::int64_t target = request.value;
+  if (request.kind == Resize::Kind::percent) {
+    const std::int64_t product = std::int64_t(request.value) * longest;
+    target = product >= 100 ? product / 100 : 1;
+  }
+  if (target >= longest) throw fail(source, "已经不大于 " + request.label() + "，不用缩小");
+
+  const vips::VImage picture = load(source, header, long(target));
+  const Format format = Format::of(source).value_or(Format::png);
+  const std::string name = baseOf(source) + " " + request.label() + "." + std::string(format.ext());
+  return write(picture, folderOf(source), name, format);
+}
+
+std::vector<std::filesystem::path> exportScales(const std::filesystem::path& source) {
+  const Header header = measured(source);
+  const std::string stem = withoutScaleSuffix(baseOf(source));
+  const Format format = Format::of(source) == Format::jpg ? Format::jpg : Format::png;
+  const long longest = longestOf(header);
+
+  std::vector<std::filesystem::path> written;
+  for (int k = 1; k <= 3; ++k) {
+    const long side = std::max(1L, long(std::lround(double(longest) * k / 3.0)));
+    const vips::VImage picture = load(source, header, side);
+    const std::string name = stem + "@" + std::to_string(k) + "x." + std::string(format.ext());
+    written.push_back(write(picture, folderOf(source), name, format));
+  }
+  return written;
+}
+
+}  // namespace Images::codec

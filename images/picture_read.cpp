@@ -1,0 +1,134 @@
+#include "images/picture_read.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "images/icns.h"
+
+using vips::VImage;
+
+namespace Images::codec {
+namespace {
+
+// Icon files are small; anything past this is not an icon we would read.
+constexpr std::uintmax_t maxIcnsBytes = 64u << 20;
+
+bool isIcns(const std::filesystem::path& url) {
+  std::string ext = url.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext == ".icns";
+}
+
+std::optional<Icns::Image> icnsImage(const std::filesystem::path& url) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(url, error);
+  if (error || size > maxIcnsBytes) return std::nullopt;
+  std::ifstream in(url, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return std::nullopt;
+  return Icns::firstImage(bytes);
+}
+
+// vips::VImage keeps a reference to the blob; the blob owns a copy of the bytes.
+VipsBlob* blobOf(const std::string& bytes) { return vips_blob_copy(bytes.data(), bytes.size()); }
+
+struct BlobRef {
+  VipsBlob* blob;
+  ~BlobRef() { vips_area_unref(VIPS_AREA(blob)); }
+};
+
+std::optional<PixelSize> headerSize(const VImage& image) {
+  PixelSize size{image.width(), image.height()};
+  if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 4)
+    std::swap(size.width, size.height);
+  return size;
+}
+
+// Decoding options shared by every path: stay within the box, never enlarge, and treat a
+// cut-off file as broken rather than padding it with grey. CMYK comes back as sRGB; an RGB
+// picture keeps its own colour profile, which the writers carry into the output.
+vips::VOption* thumbnailOptions(int limit) {
+  return VImage::option()->set("height", limit)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+}
+
+}  // namespace
+
+bool startVips() {
+  static bool started = [] {
+    if (VIPS_INIT("tandrel") != 0) return false;
+    // One picture at a time, each read once: a cache of operations only holds memory.
+    vips_cache_set_max(0);
+    return true;
+  }();
+  return started;
+}
+
+std::optional<Header> measure(const std::filesystem::path& url) {
+  if (!startVips()) return std::nullopt;
+  try {
+    if (isIcns(url)) {
+      const std::optional<Icns::Image> icon = icnsImage(url);
+      if (!icon) return std::nullopt;
+      if (icon->encoded.empty()) return Header{{icon->width, icon->height}, "icns"};
+      VImage image =
+          VImage::new_from_buffer(icon->encoded, "", VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+      return Header{{image.width(), image.height()}, "icns"};
+    }
+    VImage image = VImage::new_from_file(url.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    const char* loader = nullptr;
+    if (image.get_typeof(VIPS_META_LOADER) != 0) loader = image.get_string(VIPS_META_LOADER);
+    return Header{*headerSize(image), loader ? loader : ""};
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+}
+
+VImage load(const std::filesystem::path& url, std::optional<long> maxSide) {
+  const std::optional<Header> header = measure(url);
+  if (!header) throw fail(url, "不是能读的图片");
+  return load(url, *header, maxSide);
+}
+
+VImage load(const std::filesystem::path& url, const Header& header, std::optional<long> maxSide) {
+  const long longest = std::max(header.displayed.width, header.displayed.height);
+  if (longest < 1) throw fail(url, "不是能读的图片");
+  const int limit = int(std::clamp(maxSide ? std::min(longest, *maxSide) : longest, 1L, 10000000L));
+  try {
+    VImage picture;
+    if (header.loader == "icns") {
+      const std::optional<Icns::Image> icon = icnsImage(url);
+      if (!icon) throw fail(url, "读取失败");
+      if (!icon->encoded.empty()) {
+        BlobRef blob{blobOf(icon->encoded)};
+        picture = VImage::thumbnail_buffer(blob.blob, limit, thumbnailOptions(limit));
+      } else {
+        VipsImage* pixels = vips_image_new_from_memory_copy(icon->rgba.data(), icon->rgba.size(), icon->width,
+                                                            icon->height, 4, VIPS_FORMAT_UCHAR);
+        if (pixels == nullptr) throw vips::VError();
+        VImage rgba(pixels);
+        rgba = rgba.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        picture = rgba.thumbnail_image(limit, thumbnailOptions(limit));
+      }
+    } else if (header.loader.starts_with("heifload")) {
+      // Shrinking a HEIF file by name may use the small preview stored in it; this always
+      // renders from the full picture.
+      VImage full = VImage::new_from_file(url.c_str(), VImage::option()
+                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                                           ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+      picture = full.thumbnail_image(limit, thumbnailOptions(limit));
+    } else {
+      picture = VImage::thumbnail(url.c_str(), limit, thumbnailOptions(limit));
+    }
+    // Decoding happens here, so a broken file is told apart from a failed write.
+    return picture.copy_memory();
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    throw fail(url, "读取失败");
+  }
+}
+
+}  // namespace Images::codec

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <vips/vips8>
+
+#include "images/operations.h"
+
+// Reading inside the codec module: measuring from the header alone, and decoding upright at a
+// reduced size straight from the file.
+namespace Images::codec {
+
+// Starts libvips once per process; false when it cannot start.
+bool startVips();
+
+struct Header {
+  PixelSize displayed;  // quarter-turn orientations already swapped
+  std::string loader;   // libvips' loader, or "icns" for our own reader
+};
+
+// From the header and metadata only; none when the file is no picture we can read.
+std::optional<Header> measure(const std::filesystem::path& url);
+
+// The first image of the file, upright, its longer side min(longest, maxSide) (whole when none),
+// decoded into memory. Throws Actions::Failure: 不是能读的图片 or 读取失败, naming the file.
+vips::VImage load(const std::filesystem::path& url, std::optional<long> maxSide);
+vips::VImage load(const std::filesystem::path& url, const Header& header, std::optional<long> maxSide);
+
+}  // namespace Images::codec

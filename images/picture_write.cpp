@@ -1,0 +1,153 @@
+#include "images/picture_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "actions/place_item.h"
+#include "actions/templates.h"
+#include "images/heif_encode.h"
+#include "images/operations.h"
+
+using vips::VImage;
+
+namespace Images::codec {
+namespace {
+
+// The platform's quality 0.9 on libjpeg's scale.
+constexpr int jpegQuality = 90;
+
+// A file the encoder writes through; created exclusively, so nothing that appeared under the
+// temporary name meanwhile is ever overwritten.
+class NewFile {
+ public:
+  explicit NewFile(const std::filesystem::path& path)
+      : descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) {
+    if (descriptor_ < 0) throw std::system_error(errno, std::generic_category(), "open");
+  }
+  ~NewFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int descriptor() const { return descriptor_; }
+  void close() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0) throw std::system_error(errno, std::generic_category(), "close");
+  }
+
+ private:
+  int descriptor_;
+};
+
+bool isGrey(const VImage& picture) {
+  const VipsInterpretation kind = picture.interpretation();
+  return kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16;
+}
+
+VImage toUchar(VImage picture) {
+  return picture.format() == VIPS_FORMAT_UCHAR ? picture : picture.cast(VIPS_FORMAT_UCHAR);
+}
+
+// Camera data, location, comments and the orientation tag stay behind; the colour profile
+// is part of what the pixels mean.
+void keepOnlyColourProfile(VImage& picture) {
+  char** fields = vips_image_get_fields(picture.get_image());
+  for (char** field = fields; *field != nullptr; ++field)
+    if (std::string_view(*field) != VIPS_META_ICC_NAME) picture.remove(*field);
+  g_strfreev(fields);
+}
+
+// 8-bit sRGB, or 8-bit grey when `keepGrey` and the picture is grey; extra bands (alpha) kept.
+// Of the metadata only the colour profile stays, and only while it still fits the pixels.
+VImage eightBit(const VImage& picture, bool keepGrey) {
+  const bool grey = keepGrey && isGrey(picture);
+  const VipsInterpretation wanted = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+  VImage out = picture.copy();
+  if (out.interpretation() != wanted || out.format() != VIPS_FORMAT_UCHAR) out = out.colourspace(wanted).copy();
+  keepOnlyColourProfile(out);
+  if (isGrey(picture) != grey) out.remove(VIPS_META_ICC_NAME);
+  return toUchar(out);
+}
+
+// The pixels each encoder takes: 8-bit, grey kept where the format allows it. JPEG has no
+// alpha, so transparent parts are laid over white; HEIC and AVIF are written as RGB(A).
+VImage prepare(const VImage& picture, Format format) {
+  switch (format.value()) {
+    case Format::png:
+      return eightBit(picture, true);
+    case Format::jpg: {
+      VImage flat = eightBit(picture, true);
+      if (flat.has_alpha()) flat = toUchar(flat.flatten(VImage::option()->set("background", std::vector<double>{255})));
+      return flat;
+    }
+    case Format::heic:
+    case Format::avif:
+      break;
+  }
+  VImage rgb = eightBit(picture, false);
+  if (rgb.bands() > 4) rgb = rgb.extract_band(0, VImage::option()->set("n", 4));
+  return rgb.copy_memory();
+}
+
+void encode(const VImage& picture, Format format, int descriptor) {
+  const VImage pixels = prepare(picture, format);
+  switch (format.value()) {
+    case Format::png:
+      pixels.pngsave_target(vips::VTarget::new_to_descriptor(descriptor));
+      return;
+    case Format::jpg:
+      pixels.jpegsave_target(vips::VTarget::new_to_descriptor(descriptor),
+                             VImage::option()->set("Q", jpegQuality));
+      return;
+    case Format::heic:
+    case Format::avif:
+      encodeHeif(pixels, format, descriptor);
+      return;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path write(const VImage& picture, const std::filesystem::path& folder, const std::string& name,
+                            Format format) {
+  try {
+    return Actions::placeNew(folder, name, [&](const std::filesystem::path& temporary) {
+      NewFile file(temporary);
+      encode(picture, format, file.descriptor());
+      file.close();
+    });
+  } catch (const NoEncoder&) {
+    throw fail(Actions::freeURL(folder, name), "不能输出为 " + std::string(format.name()));
+  } catch (const vips::VError&) {
+    vips_error_clear();
+  } catch (const std::exception&) {
+  }
+  throw fail(Actions::freeURL(folder, name), "写入失败");
+}
+
+VImage rgba8(const VImage& picture) {
+  VImage rgb = eightBit(picture, false);
+  if (rgb.bands() > 4) rgb = rgb.extract_band(0, VImage::option()->set("n", 4));
+  if (!rgb.has_alpha()) rgb = rgb.bandjoin_const({255});
+  return rgb;
+}
+
+void writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
+  NewFile file(path);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(file.descriptor(), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "write");
+    }
+    bytes.remove_prefix(size_t(written));
+  }
+  file.close();
+}
+
+}  // namespace Images::codec

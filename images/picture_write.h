@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <vips/vips8>
+
+#include "images/format.h"
+
+// Writing inside the codec module.
+namespace Images::codec {
+
+// Encodes the picture as `format` into a new file placed under the free name for `name` in
+// `folder`, and returns where it landed. The encoder writes into a temporary file in that
+// folder, so a failed encode leaves no partial picture behind. Throws Actions::Failure naming
+// the output file: 不能输出为 <format> or 写入失败.
+std::filesystem::path write(const vips::VImage& picture, const std::filesystem::path& folder,
+                            const std::string& name, Format format);
+
+// The picture as 8-bit sRGB with an alpha band: the form icon renderings are drawn in.
+vips::VImage rgba8(const vips::VImage& picture);
+
+// Writes all bytes into a file created exclusively at `path`; throws std::system_error.
+void writeNewFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace Images::codec

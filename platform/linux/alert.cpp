@@ -1,0 +1,37 @@
+#include "platform/linux/alert.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/linux/child_process.h"
+#include "platform/linux/session_bus.h"
+
+namespace Platform::Linux {
+namespace {
+
+bool graphicalSession() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Alert::show(const std::string& title, const std::string& message) {
+  const std::string line = title + ": " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+
+  if (!graphicalSession() || !hasSessionBus()) return;
+  // Notification servers read the body as markup, so a file name with "&" or "<" must be escaped
+  // to arrive as written. "--" keeps a message that begins with "-" from reading as an option.
+  char* body = g_markup_escape_text(message.c_str(), static_cast<gssize>(message.size()));
+  startDetached({"notify-send", "--app-name=Tandrel", "--", title, body}, {}, true);
+  g_free(body);
+}
+
+}  // namespace Platform::Linux

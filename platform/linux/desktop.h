@@ -1,0 +1,39 @@
+#pragma once
+
+#include <iostream>
+
+#include "platform/desktop.h"
+#include "platform/linux/alert.h"
+#include "platform/linux/clipboard.h"
+#include "platform/linux/print_pasteboard.h"
+#include "platform/linux/work_queues.h"
+#include "platform/linux/workspace.h"
+
+namespace Platform::Linux {
+
+// The whole Linux desktop for a host that runs its main queue itself (the `tandrel` command):
+// after handing seam() to the extension, the host calls queues.runUntilIdle().
+class Desktop {
+ public:
+  // With `print`, clipboard texts are written there instead of to the clipboard.
+  explicit Desktop(Controller& controller, std::ostream* print = nullptr)
+      : controller_(controller), printer_(print ? *print : std::cout), print_(print != nullptr) {}
+
+  Platform::Desktop seam() {
+    Pasteboard& pasteboard = print_ ? static_cast<Pasteboard&>(printer_) : clipboard_;
+    return {controller_, workspace_, pasteboard, alert_, queues, queues.background(), queues};
+  }
+
+  // Declared first so that it is destroyed last, after waiting for the threads it runs.
+  WorkQueues queues;
+
+ private:
+  Controller& controller_;
+  Workspace workspace_{queues};
+  Clipboard clipboard_;
+  PrintPasteboard printer_;
+  bool print_;
+  Alert alert_;
+};
+
+}  // namespace Platform::Linux

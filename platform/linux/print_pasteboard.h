@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+
+#include "platform/pasteboard.h"
+
+namespace Platform::Linux {
+
+// Writes each text given to the clipboard to a stream instead (the command's --print): the text
+// followed by a newline.
+class PrintPasteboard : public Pasteboard {
+ public:
+  explicit PrintPasteboard(std::ostream& out) : out_(out) {}
+  void clearContents() override {}
+  void setString(const std::string& text) override;
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace Platform::Linux

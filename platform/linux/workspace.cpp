@@ -1,0 +1,163 @@
+#include "platform/linux/workspace.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string_view>
+
+#include "platform/linux/child_process.h"
+#include "platform/linux/session_bus.h"
+
+namespace Platform::Linux {
+namespace {
+
+using Items = std::vector<std::filesystem::path>;
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+using DesktopInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
+
+// Terminals that a settings file may name by their executable.
+constexpr std::string_view knownTerminals[] = {
+    "gnome-terminal", "kgx",         "gnome-console", "ptyxis",       "konsole",   "xfce4-terminal", "ghostty",
+    "x-terminal-emulator", "xterm",  "uxterm",        "alacritty",    "kitty",     "foot",           "footclient",
+    "tilix",          "wezterm",     "terminator",    "mate-terminal", "lxterminal", "qterminal",    "terminology",
+    "sakura",         "urxvt",       "rxvt",          "st",           "deepin-terminal"};
+
+bool namesTerminal(const std::filesystem::path& program) {
+  const std::string name = program.filename().string();
+  for (auto terminal : knownTerminals)
+    if (name == terminal) return true;
+  return false;
+}
+
+bool isDesktopFile(const std::string& application) { return application.ends_with(".desktop"); }
+
+std::optional<std::filesystem::path> oneFolder(const Items& items) {
+  std::error_code ignored;
+  if (items.size() == 1 && std::filesystem::is_directory(items.front(), ignored)) return items.front();
+  return std::nullopt;
+}
+
+std::string missing(const std::string& application) { return "没有这个应用：" + application; }
+
+bool exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+DesktopInfo loadDesktopFile(const std::string& application) {
+  return DesktopInfo(g_desktop_app_info_new_from_filename(application.c_str()));
+}
+
+bool isTerminal(GDesktopAppInfo* info) {
+  if (const char* categories = g_desktop_app_info_get_categories(info)) {
+    for (std::string_view rest = categories; !rest.empty();) {
+      const auto end = rest.find(';');
+      if (rest.substr(0, end) == "TerminalEmulator") return true;
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  }
+  const char* executable = g_app_info_get_executable(G_APP_INFO(info));
+  return executable != nullptr && namesTerminal(executable);
+}
+
+// Runs in the started program's process between fork and exec, so only async-signal-safe calls.
+void childSetup(gpointer folder) {
+  setsid();
+  if (folder != nullptr) (void)chdir(static_cast<const char*>(folder));
+}
+
+std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) {
+  if (!exists(application)) return missing(application);
+  DesktopInfo info = loadDesktopFile(application);
+  if (!info) return "无法启动这个应用：" + application;
+
+  const auto folder = isTerminal(info.get()) ? oneFolder(items) : std::nullopt;
+  // A D-Bus activated application is started by the bus, not by us, so a working directory cannot
+  // reach it; such a terminal is handed the folder to open instead.
+  const bool busActivated = g_desktop_app_info_get_boolean(info.get(), "DBusActivatable");
+
+  GList* uris = nullptr;
+  if (!folder || busActivated) {
+    for (const auto& item : items) {
+      GFile* file = g_file_new_for_path(item.c_str());
+      uris = g_list_append(uris, g_file_get_uri(file));
+      g_object_unref(file);
+    }
+  }
+  const std::string directory = folder ? folder->string() : std::string();
+  GError* error = nullptr;
+  const bool started = g_desktop_app_info_launch_uris_as_manager(
+      info.get(), uris, nullptr, G_SPAWN_SEARCH_PATH, childSetup,
+      folder ? const_cast<char*>(directory.c_str()) : nullptr, nullptr, nullptr, &error);
+  g_list_free_full(uris, g_free);
+  if (!started) {
+    std::string message = error->message;
+    g_error_free(error);
+    return message;
+  }
+  // GIO sends the activation without waiting for an answer; make sure it leaves before we may exit.
+  if (busActivated && hasSessionBus()) {
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> startExecutable(const Items& items, const std::string& application) {
+  if (application.find('/') != std::string::npos && !exists(application)) return missing(application);
+  const auto folder = namesTerminal(application) ? oneFolder(items) : std::nullopt;
+  std::vector<std::string> argv{application};
+  if (!folder)
+    for (const auto& item : items) argv.push_back(item.string());
+  return startDetached(argv, folder.value_or(std::filesystem::path()));
+}
+
+std::optional<std::string> start(const Items& items, const std::string& application) {
+  return isDesktopFile(application) ? startDesktopFile(items, application) : startExecutable(items, application);
+}
+
+}  // namespace
+
+void Workspace::open(const Items& items, const std::string& application, Completion done) {
+  tasks_.start([items, application, done = std::move(done)] {
+    auto error = start(items, application);
+    if (done) done(error);
+  });
+}
+
+void Workspace::launch(const std::string& application, Completion done) { open({}, application, std::move(done)); }
+
+void Workspace::reveal(const Items& items) { fileManager_.showItems(items); }
+
+std::string Workspace::displayName(const std::string& application) {
+  std::string name = std::filesystem::path(application).filename().string();
+  if (isDesktopFile(application)) {
+    if (DesktopInfo info = loadDesktopFile(application)) return g_app_info_get_display_name(G_APP_INFO(info.get()));
+    name.resize(name.size() - std::string_view(".desktop").size());
+  } else if (name.size() > 4 && name.ends_with(".app")) {
+    name.resize(name.size() - 4);
+  }
+  return name;
+}
+
+std::string Workspace::icon(const std::string& application) {
+  if (!isDesktopFile(application)) return {};
+  DesktopInfo info = loadDesktopFile(application);
+  if (!info) return {};
+  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info.get()));
+  if (icon == nullptr) return {};
+  char* text = g_icon_to_string(icon);
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+}  // namespace Platform::Linux

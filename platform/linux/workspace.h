@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/linux/file_manager_bus.h"
+#include "platform/queues.h"
+#include "platform/workspace.h"
+
+namespace Platform::Linux {
+
+// Starts applications named by a .desktop file (launched through GIO with the items as URIs) or
+// by an executable (spawned with the items as arguments). A terminal given one folder is started
+// in that folder instead, with no argument. Every start runs as a task of `tasks`, so a host that
+// waits for its tasks also waits for the completion; started programs live on by themselves.
+class Workspace : public Platform::Workspace {
+ public:
+  explicit Workspace(TaskRunner& tasks) : tasks_(tasks) {}
+
+  void open(const std::vector<std::filesystem::path>& items, const std::string& application,
+            Completion done) override;
+  void launch(const std::string& application, Completion done) override;
+  void reveal(const std::vector<std::filesystem::path>& items) override;
+  // A .desktop file's localised Name; otherwise the file name, less a trailing ".app".
+  std::string displayName(const std::string& application) override;
+  // A .desktop file's Icon (an icon name or an image path); empty otherwise.
+  std::string icon(const std::string& application) override;
+
+ private:
+  TaskRunner& tasks_;
+  FileManagerBus fileManager_;
+};
+
+}  // namespace Platform::Linux

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+// Small helpers shared by the action tests.
+namespace ActionsTest {
+
+// For the life of the object the process has an ordinary user's rights: as root, the effective
+// user and group become nobody (root would ignore the permission bits under test). Folders
+// the block must reach need to be open to others (see openToOthers).
+class Unprivileged {
+ public:
+  Unprivileged() {
+    if (::geteuid() == 0) switched_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~Unprivileged() {
+    if (switched_) {
+      if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+  }
+  Unprivileged(const Unprivileged&) = delete;
+  Unprivileged& operator=(const Unprivileged&) = delete;
+
+ private:
+  bool switched_ = false;
+};
+
+inline void openToOthers(const std::filesystem::path& folder) {
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+}
+
+// The names directly in a folder, hidden ones included.
+inline std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+inline mode_t modeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+inline struct timespec mtimeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mtim;
+}
+
+// Sets a path's access and modification times (not following symlinks) to a fixed old time.
+inline void makeOld(const std::filesystem::path& path, time_t seconds = 1000000000) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace ActionsTest

@@ -1,0 +1,199 @@
+#include "actions/place_item.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "actions/rename_no_replace.h"
+#include "file_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace ActionsTest;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+std::error_code errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::system_error& error) {
+    return error.code();
+  }
+  return {};
+}
+
+// A fresh folder on another file system than the system's temporary folder (/dev/shm), when
+// there is one; removed at the end.
+struct OtherFileSystemDir {
+  fs::path path;
+  OtherFileSystemDir() {
+    struct stat tmp {}, shm {};
+    if (::stat(fs::temp_directory_path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0) return;
+    if (tmp.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0) return;
+    std::string pattern = "/dev/shm/tandrel-test-XXXXXX";
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~OtherFileSystemDir() {
+    if (path.empty()) return;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+  }
+};
+
+// A folder with a file, a hidden file, a symlink, a read-only sub-folder and modes to keep.
+void makeSampleFolder(const fs::path& folder) {
+  writeFile(folder / "a b.txt", "a");
+  writeFile(folder / ".hidden", "h");
+  writeFile(folder / "run.sh", "#!/bin/sh\n");
+  fs::permissions(folder / "run.sh", fs::perms(0755));
+  fs::create_symlink("a b.txt", folder / "link");
+  writeFile(folder / "ro" / "kept", "k");
+  fs::permissions(folder / "ro", fs::perms(0555));
+  fs::permissions(folder, fs::perms(0750));
+}
+
+void expectSampleFolder(const fs::path& folder) {
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{".hidden", "a b.txt", "link", "ro", "run.sh"}));
+  EXPECT_EQ(readFile(folder / "a b.txt"), "a");
+  EXPECT_EQ(modeOf(folder / "run.sh"), 0755u);
+  EXPECT_EQ(fs::read_symlink(folder / "link"), "a b.txt");
+  EXPECT_EQ(readFile(folder / "ro" / "kept"), "k");
+  EXPECT_EQ(modeOf(folder / "ro"), 0555u);
+  EXPECT_EQ(modeOf(folder), 0750u);
+}
+
+}  // namespace
+
+TEST(PlaceNew, NameTakenBetweenProbeAndWriteFailsInsteadOfOverwriting) {
+  TestSupport::TempDir dir;
+  const auto code = errorOf([&] {
+    Actions::placeNew(dir.path(), "a.txt", [&](const fs::path& temporary) {
+      EXPECT_EQ(temporary.parent_path(), dir.path());
+      EXPECT_TRUE(temporary.filename().string().starts_with(".tandrel-"));
+      writeFile(temporary, "ours");
+      writeFile(dir / "a.txt", "theirs");  // another process takes the free name meanwhile
+    });
+  });
+  EXPECT_EQ(code, std::errc::file_exists);
+  EXPECT_EQ(code.message(), "File exists");
+  EXPECT_EQ(readFile(dir / "a.txt"), "theirs");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.txt"}));
+}
+
+TEST(PlaceNew, FailingMakerLeavesNoTemporary) {
+  TestSupport::TempDir dir;
+  const auto code = errorOf([&] {
+    Actions::placeNew(dir.path(), "x", [&](const fs::path& temporary) {
+      writeFile(temporary / "deep" / "file", "half");
+      fs::permissions(temporary / "deep", fs::perms(0500));
+      throw std::system_error(ENOSPC, std::generic_category());
+    });
+  });
+  EXPECT_EQ(code, std::errc::no_space_on_device);
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(CopyInto, CopiesFilesSymlinksAndWholeFolders) {
+  TestSupport::TempDir dir;
+  makeSampleFolder(dir / "src");
+  fs::create_symlink("elsewhere", dir / "top-link");
+  fs::create_directory(dir / "dest");
+  writeFile(dir / "dest" / "src", "taken");
+
+  const fs::path folder = Actions::copyInto(dir / "src", dir / "dest", "src");
+  EXPECT_EQ(folder, dir / "dest" / "src 2");
+  expectSampleFolder(folder);
+  expectSampleFolder(dir / "src");  // the source is untouched
+
+  const fs::path file = Actions::copyInto(dir / "src" / "run.sh", dir / "dest", "run.sh");
+  EXPECT_EQ(modeOf(file), 0755u);
+  const fs::path link = Actions::copyInto(dir / "top-link", dir / "dest", "top-link");
+  EXPECT_EQ(fs::read_symlink(link), "elsewhere");
+  EXPECT_EQ(readFile(dir / "dest" / "src"), "taken");
+}
+
+TEST(CopyInto, UncopyableEntryFailsAndLeavesNothing) {
+  TestSupport::TempDir dir;
+  makeSampleFolder(dir / "src");
+  fs::permissions(dir / "src", fs::perms::owner_all);
+  ASSERT_EQ(::mkfifo((dir / "src" / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "dest");
+  EXPECT_EQ(errorOf([&] { Actions::copyInto(dir / "src", dir / "dest", "src"); }), std::errc::not_supported);
+  EXPECT_TRUE(namesIn(dir / "dest").empty());
+}
+
+TEST(RenameNoReplace, NeverReplaces) {
+  TestSupport::TempDir dir;
+  writeFile(dir / "a", "a");
+  writeFile(dir / "b", "b");
+  EXPECT_EQ(errorOf([&] { Actions::renameNoReplace(dir / "a", dir / "b"); }), std::errc::file_exists);
+  EXPECT_EQ(readFile(dir / "a"), "a");
+  EXPECT_EQ(readFile(dir / "b"), "b");
+}
+
+// The path taken where the file system does not know the no-replace flag.
+TEST(RenameByClaiming, MovesIntoFreeNamesAndRefusesTakenOnes) {
+  TestSupport::TempDir dir;
+  writeFile(dir / "file", "f");
+  fs::create_symlink("file", dir / "link");
+  makeSampleFolder(dir / "folder");
+  writeFile(dir / "taken", "t");
+  fs::create_directory(dir / "empty");
+
+  EXPECT_EQ(errorOf([&] { Actions::renameByClaiming(dir / "file", dir / "taken"); }), std::errc::file_exists);
+  EXPECT_EQ(errorOf([&] { Actions::renameByClaiming(dir / "folder", dir / "taken"); }), std::errc::file_exists);
+  EXPECT_EQ(errorOf([&] { Actions::renameByClaiming(dir / "folder", dir / "empty"); }), std::errc::file_exists);
+  EXPECT_EQ(readFile(dir / "taken"), "t");
+  EXPECT_TRUE(fs::is_empty(dir / "empty"));
+
+  Actions::renameByClaiming(dir / "file", dir / "file 2");
+  Actions::renameByClaiming(dir / "link", dir / "link 2");
+  Actions::renameByClaiming(dir / "folder", dir / "folder 2");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"empty", "file 2", "folder 2", "link 2", "taken"}));
+  EXPECT_EQ(readFile(dir / "file 2"), "f");
+  EXPECT_EQ(fs::read_symlink(dir / "link 2"), "file");
+  expectSampleFolder(dir / "folder 2");
+  EXPECT_EQ(errorOf([&] { Actions::renameByClaiming(dir / "folder 2", dir / "folder 2" / "inside"); }),
+            std::errc::invalid_argument);
+  expectSampleFolder(dir / "folder 2");
+}
+
+TEST(MoveInto, TakesTheFreeNameAndKeepsTheExistingItem) {
+  TestSupport::TempDir dir;
+  writeFile(dir / "src" / "a.txt", "moved");
+  writeFile(dir / "dest" / "a.txt", "kept");
+  EXPECT_EQ(Actions::moveInto(dir / "src" / "a.txt", dir / "dest", "a.txt"), dir / "dest" / "a 2.txt");
+  EXPECT_EQ(readFile(dir / "dest" / "a.txt"), "kept");
+  EXPECT_EQ(readFile(dir / "dest" / "a 2.txt"), "moved");
+  EXPECT_FALSE(fs::exists(dir / "src" / "a.txt"));
+}
+
+TEST(MoveInto, AcrossFileSystemsCopiesThenRemovesTheSource) {
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  const fs::path& dest = other.path;
+  TestSupport::TempDir dir;
+  makeSampleFolder(dir / "中文 folder");
+  writeFile(dir / "file.txt", "f");
+
+  const fs::path folder = Actions::moveInto(dir / "中文 folder", dest, "中文 folder");
+  const fs::path file = Actions::moveInto(dir / "file.txt", dest, "file.txt");
+  EXPECT_EQ(folder, dest / "中文 folder");
+  expectSampleFolder(folder);
+  EXPECT_EQ(readFile(file), "f");
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  // A copy that fails part-way leaves the source whole and nothing in the destination.
+  writeFile(dir / "odd" / "a", "a");
+  ASSERT_EQ(::mkfifo((dir / "odd" / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(errorOf([&] { Actions::moveInto(dir / "odd", dest, "odd"); }), std::errc::not_supported);
+  EXPECT_EQ(namesIn(dir / "odd"), (std::set<std::string>{"a", "pipe"}));
+  EXPECT_EQ(namesIn(dest), (std::set<std::string>{"file.txt", "中文 folder"}));
+}

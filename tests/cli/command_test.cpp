@@ -1,0 +1,175 @@
+// End-to-end runs of the `tandrel` command on real folders.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CommandTest : public ::testing::Test {
+ protected:
+  // Runs `tandrel` with the arguments in `cwd`, its storage root under the test's folder.
+  Result run(std::vector<std::string> arguments, const std::filesystem::path& cwd = {}) {
+    arguments.insert(arguments.begin(), TDL_COMMAND);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment = {"TDL_HOME=" + root.string(), "TDL_RECORDER_OUT=" + recorded.string(),
+                                            "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const auto out = work / ".out", err = work / ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto folder = cwd.empty() ? work.path() : cwd;
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    Result result;
+    if (posix_spawn(&pid, TDL_COMMAND, &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = TestSupport::readFile(out);
+    result.err = TestSupport::readFile(err);
+    return result;
+  }
+
+  std::filesystem::path file(const std::string& name) {
+    TestSupport::writeFile(work / name, name);
+    return work / name;
+  }
+
+  TestSupport::TempDir work;
+  TestSupport::TempDir storage;
+  std::filesystem::path root = storage / "root";
+  std::filesystem::path recorded = storage / "recorded";
+};
+
+TEST_F(CommandTest, NewFileFromTheFolderMenu) {
+  const auto made = run({"run", "新建文件/文本文件.txt"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(std::filesystem::exists(work / "未命名.txt"));
+  EXPECT_EQ(run({"run", "newFile:1001", "--target", work.path().string()}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(work / "未命名 2.txt"));
+}
+
+TEST_F(CommandTest, CopyPathInEveryStyleWithOddNames) {
+  const auto quoted = file("it's \"new\".txt");
+  const auto dashed = file("-r 中文");
+  const std::string a = quoted.string(), b = dashed.string();
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"copyPath:13001", a + "\n" + b},
+      {"copyPath:13003", "it's \"new\".txt\n-r 中文"},
+      {"拷贝路径/终端里可用的路径", "'" + work.path().string() + "/it'\\''s \"new\".txt' '" + b + "'"},
+  };
+  for (const auto& [item, text] : rows) {
+    const auto copied = run({"run", item, "--print", "--", a, b});
+    EXPECT_EQ(copied.status, 0) << item << copied.err;
+    EXPECT_EQ(copied.out, text + "\n") << item;
+  }
+  // Tilde style: only the real home is shortened, and this folder is not under it.
+  EXPECT_EQ(run({"run", "copyPath:13002", "--print", "--", a}).out, a + "\n");
+}
+
+TEST_F(CommandTest, CutThenPaste) {
+  std::filesystem::create_directories(work / "from");
+  std::filesystem::create_directories(work / "to");
+  const auto a = file("from/a b.txt");
+  const auto c = file("from/中文.png");
+  file("to/a b.txt");
+  EXPECT_EQ(run({"run", "剪切", a.string(), c.string()}).status, 0);
+  const auto menu = run({"menu", "--target", (work / "to").string()});
+  EXPECT_NE(menu.out.find("粘贴到这里（2 项）    [paste: 0]"), std::string::npos) << menu.out;
+
+  const auto pasted = run({"run", "粘贴到这里（2 项）"}, work / "to");
+  EXPECT_EQ(pasted.status, 0) << pasted.err;
+  EXPECT_TRUE(std::filesystem::exists(work / "to" / "a b 2.txt"));
+  EXPECT_TRUE(std::filesystem::exists(work / "to" / "中文.png"));
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_EQ(TestSupport::readFile(work / "to" / "a b.txt"), "to/a b.txt");
+}
+
+TEST_F(CommandTest, ReportedErrorsGiveStatusOne) {
+  std::filesystem::create_directories(work / "Photos" / "inside");
+  EXPECT_EQ(run({"run", "cut:10000", (work / "Photos").string()}).status, 0);
+  const auto pasted = run({"run", "paste:0", "--target", (work / "Photos" / "inside").string()});
+  EXPECT_EQ(pasted.status, 1);
+  EXPECT_NE(pasted.err.find("Tandrel: 有文件没移过去：“Photos”不能移进它自己里面"), std::string::npos) << pasted.err;
+}
+
+TEST_F(CommandTest, TerminalStartsInTheFolder) {
+  const auto terminal = work / "stand-in-terminal.desktop";
+  {
+    std::ofstream desktop(terminal);
+    desktop << "[Desktop Entry]\nType=Application\nName=Stand-in Terminal\nCategories=System;TerminalEmulator;\n"
+            << "Exec=" << TDL_RECORDER << "\n";
+  }
+  ASSERT_EQ(run({"config", "set", "terminal", terminal.string()}).status, 0);
+  std::filesystem::create_directories(work / "a folder");
+  const auto opened = run({"run", "在这里打开终端", "--", (work / "a folder").string()});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  for (int i = 0; i < 200 && !std::filesystem::exists(recorded); ++i) usleep(25'000);
+  const std::string record = TestSupport::readFile(recorded);
+  std::vector<std::string> fields;
+  for (size_t start = 0, end; (end = record.find('\0', start)) != std::string::npos; start = end + 1)
+    fields.push_back(record.substr(start, end - start));
+  ASSERT_GE(fields.size(), 6u) << record;
+  EXPECT_EQ(fields[1], (work / "a folder").string());
+  EXPECT_EQ(fields.size(), 6u) << "the folder is the working directory, not an argument";
+}
+
+TEST_F(CommandTest, MenuAsJSON) {
+  EXPECT_EQ(run({"config", "set", "showTerminal", "false"}).status, 0);
+  EXPECT_EQ(run({"config", "set", "showCopyPath", "false"}).status, 0);
+  EXPECT_EQ(run({"config", "set", "showOpenWith", "false"}).status, 0);
+  EXPECT_EQ(run({"menu", "--json", file("a.txt").string()}).out,
+            R"([{"title":"剪切","action":"cut:","tag":10000,"image":"scissors","submenu":null}])"
+            "\n");
+  EXPECT_EQ(run({"config", "set", "showCutPaste", "false"}).status, 0);
+  EXPECT_EQ(run({"config", "set", "showNewFile", "false"}).status, 0);
+  EXPECT_EQ(run({"menu", "--json", "--kind", "toolbar"}).out, "null\n");
+}
+
+TEST_F(CommandTest, UsageErrorsGiveStatusTwo) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"frobnicate"},
+                                             {"run"},
+                                             {"run", "no/such item"},
+                                             {"run", "unknown:12"},
+                                             {"menu", "--kind", "window"},
+                                             {"menu", "--target"},
+                                             {"config", "set", "showTerminal", "maybe"},
+                                             {"config", "set", "colour", "red"}}) {
+    const auto result = run(arguments);
+    EXPECT_EQ(result.status, 2) << arguments[0];
+    EXPECT_FALSE(result.err.empty());
+  }
+  for (const std::string verb : {"menu", "run", "config"}) {
+    const auto help = run({verb, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: tandrel " + verb), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "companion/fake_home.h"
+#include "companion/import_server.h"
+#include "extension/finder_sync.h"
+#include "platform/fake/fake_desktop.h"
+#include "storage/log.h"
+#include "storage/paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Path = std::filesystem::path;
+using Alert = std::pair<std::string, std::string>;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr const char* token = "s3cret-token";
+constexpr const char* notRunningText = "Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。";
+
+// The log's messages without their time stamps; a message may span lines.
+std::vector<std::string> logMessages() {
+  Log::flush();
+  const std::string text = TestSupport::readFile(Paths::log());
+  static const std::regex stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ )");
+  std::vector<std::string> messages;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    std::smatch match;
+    if (std::regex_search(line, match, stamp))
+      messages.push_back(match.suffix());
+    else if (!messages.empty())
+      messages.back() += "\n" + line;
+    at = end + 1;
+  }
+  return messages;
+}
+
+struct Seen {
+  std::vector<std::string> log;
+  std::vector<Alert> alerts;
+  std::vector<Platform::Fake::Workspace::Call> workspace;
+  std::vector<ImportServer::Request> requests;
+};
+
+class SendToOmbrix : public testing::Test {
+ protected:
+  void SetUp() override {
+    TestSupport::useFreshRoot();
+    FakeHome::writeApiJson(server.apiJson(token));
+  }
+
+  // Chooses "发送到 Ombrix" with this selection and folder, and lets all work run to its end.
+  Seen send(std::optional<std::vector<Path>> selection = std::vector<Path>{"/home/ann/a.png"},
+            std::optional<Path> folder = Path("/home/ann")) {
+    Platform::Fake::Desktop desktop(std::move(selection), std::move(folder));
+    FinderSync sync(desktop.seam());
+    Log::flush();
+    std::filesystem::remove(Paths::log());
+    const size_t before = server.requests().size();
+
+    sync.sendToOmbrix(nullptr);
+    desktop.queues.drain();
+
+    Seen seen{logMessages(), desktop.alert.shown(), desktop.workspace.calls(), server.requests()};
+    seen.requests.erase(seen.requests.begin(), seen.requests.begin() + long(before));
+    for (const std::string& line : seen.log) EXPECT_EQ(line.find(token), std::string::npos) << line;
+    for (const Alert& alert : seen.alerts) EXPECT_EQ(alert.second.find(token), std::string::npos) << alert.second;
+    return seen;
+  }
+
+  ImportServer server;
+};
+
+std::vector<std::string> sentPaths(const ImportServer::Request& request) {
+  std::vector<std::string> paths;
+  const auto body = nlohmann::json::parse(request.body);
+  for (const auto& item : body["items"]) paths.push_back(item["path"]);
+  return paths;
+}
+
+TEST_F(SendToOmbrix, AFullSuccessIsOnlyLogged) {
+  server.answer(200, R"({"added":3,"items":[{"path":"\/x"},{"path":"\/y"},{"path":"\/z"}]})");
+  const Seen seen = send(std::vector<Path>{"/home/ann/c.png", "/home/ann/a b.png", "/home/ann/“引号”.png"});
+  EXPECT_THAT(seen.log, ElementsAre("ombrix: 导入 3 项"));
+  EXPECT_THAT(seen.alerts, IsEmpty());
+  ASSERT_EQ(seen.requests.size(), 1u);
+  EXPECT_THAT(sentPaths(seen.requests.front()),
+              ElementsAre("/home/ann/c.png", "/home/ann/a b.png", "/home/ann/“引号”.png"));
+}
+
+TEST_F(SendToOmbrix, AnswersThatNeedAttentionAreLoggedAndShown) {
+  struct Case {
+    const char* answer;
+    std::vector<std::string> log;
+    const char* alert;  // nullptr: no alert
+  };
+  const Case cases[] = {
+      {R"({"added":2,"failed":1,"items":[{"path":"\/a"},{"path":"\/b"},{"path":"\/c","error":"E"}]})",
+       {"ombrix: 导入 2 项，1 项失败", "error: 导入 2 项，1 项失败\nE"}, "导入 2 项，1 项失败\nE"},
+      {R"({"duplicates":3})", {"ombrix: 3 项库里已有", "error: 3 项库里已有"}, "3 项库里已有"},
+      {R"({"added":0,"duplicates":0,"failed":0})", {"ombrix: 没有可导入的内容", "error: 没有可导入的内容"},
+       "没有可导入的内容"},
+      {"not json", {"ombrix: 没有可导入的内容", "error: 没有可导入的内容"}, "没有可导入的内容"},
+      {R"({"failed":2,"items":[{"error":"1"},{"error":"2"},{"error":"3"},{"error":"4"},{"error":"5"},)"
+       R"({"error":"6"},{"error":"7"}]})",
+       {"ombrix: 2 项失败", "error: 2 项失败\n1\n2\n3\n4\n5"}, "2 项失败\n1\n2\n3\n4\n5"},
+      {R"({"added":1,"items":[{"error":"无关紧要"},{"error":"也不显示"}]})", {"ombrix: 导入 1 项"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    server.answer(200, c.answer);
+    const Seen seen = send();
+    EXPECT_EQ(seen.log, c.log);
+    if (c.alert)
+      EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", c.alert}));
+    else
+      EXPECT_THAT(seen.alerts, IsEmpty());
+    EXPECT_THAT(seen.workspace, IsEmpty());
+  }
+}
+
+TEST_F(SendToOmbrix, ARefusalIsShownWithOmbrixsReason) {
+  struct Case {
+    int status;
+    const char* body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {401, R"({"error":"令牌不对"})", "发送到 Ombrix 失败：令牌不对"},
+      {500, "", "发送到 Ombrix 失败：Ombrix 拒绝了请求"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    server.answer(c.status, c.body);
+    const Seen seen = send();
+    EXPECT_THAT(seen.log, ElementsAre(std::string("error: ") + c.message));
+    EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", c.message}));
+    EXPECT_THAT(seen.workspace, IsEmpty());
+  }
+}
+
+TEST_F(SendToOmbrix, ATimeOutIsShownAsAFailure) {
+  setenv("TDL_OMBRIX_TIMEOUT_MS", "200", 1);
+  server.behave(ImportServer::Way::silent);
+  const Seen seen = send();
+  ASSERT_EQ(seen.alerts.size(), 1u);
+  EXPECT_THAT(seen.alerts.front().second, testing::StartsWith("发送到 Ombrix 失败："));
+  EXPECT_GT(seen.alerts.front().second.size(), std::string("发送到 Ombrix 失败：").size());
+  EXPECT_THAT(seen.log, ElementsAre("error: " + seen.alerts.front().second));
+  unsetenv("TDL_OMBRIX_TIMEOUT_MS");
+}
+
+TEST_F(SendToOmbrix, WhenOmbrixIsNotRunningItIsStartedAndTheUserAskedToRetry) {
+  DeadPort dead;
+  const std::string deadFile = R"({"port":)" + std::to_string(dead.port()) + R"(,"token":"t"})";
+  for (const bool neverStarted : {false, true}) {
+    SCOPED_TRACE(neverStarted ? "no api.json" : "nothing listens");
+    if (neverStarted)
+      FakeHome::removeApiJson();
+    else
+      FakeHome::writeApiJson(deadFile);
+    const Seen seen = send(std::vector<Path>{"/home/ann/a.png", "/home/ann/b.png"});
+    EXPECT_THAT(seen.log, ElementsAre(std::string("error: ") + notRunningText));
+    EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", notRunningText}));
+    ASSERT_EQ(seen.workspace.size(), 1u);
+    EXPECT_EQ(seen.workspace.front().kind, "launch");
+    EXPECT_EQ(seen.workspace.front().application, "/Applications/Ombrix.app");
+    EXPECT_THAT(seen.requests, IsEmpty());
+  }
+}
+
+TEST_F(SendToOmbrix, TheNotRunningReportDoesNotWaitForAFailedStart) {
+  Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
+  desktop.workspace.failStarting("/Applications/Ombrix.app", "找不到应用程序");
+  FakeHome::removeApiJson();
+  FinderSync sync(desktop.seam());
+  Log::flush();
+  std::filesystem::remove(Paths::log());
+
+  sync.sendToOmbrix(nullptr);
+  desktop.queues.drain();
+
+  // The report comes first: the start's outcome arrives later, on its own.
+  EXPECT_THAT(logMessages(), ElementsAre(std::string("error: ") + notRunningText,
+                                         "launch /Applications/Ombrix.app failed: 找不到应用程序"));
+  EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", notRunningText}));
+}
+
+TEST_F(SendToOmbrix, RunsAsATaskAndReturnsAtOnce) {
+  Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
+  FinderSync sync(desktop.seam());
+  sync.sendToOmbrix(nullptr);
+  EXPECT_THAT(server.requests(), IsEmpty());
+  const auto submitted = desktop.queues.submitted();
+  ASSERT_EQ(submitted.size(), 1u);
+  EXPECT_EQ(submitted.front().first, Platform::Fake::Queues::Where::task);
+  desktop.queues.drain();
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(SendToOmbrix, WithoutSelectionTheShownFolderIsSent) {
+  server.answer(200, R"({"added":1})");
+  const Seen seen = send(std::vector<Path>{}, Path("/home/ann/相册 2024"));
+  ASSERT_EQ(seen.requests.size(), 1u);
+  EXPECT_THAT(sentPaths(seen.requests.front()), ElementsAre("/home/ann/相册 2024"));
+  EXPECT_THAT(seen.log, ElementsAre("ombrix: 导入 1 项"));
+}
+
+TEST_F(SendToOmbrix, WithNoTargetsNothingHappens) {
+  const std::optional<std::vector<Path>> absent, empty = std::vector<Path>{};
+  for (const auto& selection : {absent, empty}) {
+    const Seen seen = send(selection, std::nullopt);
+    EXPECT_THAT(seen.log, IsEmpty());
+    EXPECT_THAT(seen.alerts, IsEmpty());
+    EXPECT_THAT(seen.workspace, IsEmpty());
+    EXPECT_THAT(seen.requests, IsEmpty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The image submenu's handler on a fake desktop, with real pictures and the real codecs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
+
+#include "extension/finder_sync.h"
+#include "images/picture_fixtures.h"
+#include "platform/fake/fake_desktop.h"
+#include "storage/log.h"
+#include "storage/paths.h"
+#include "support/temp_dir.h"
+
+using namespace PictureFixtures;
+namespace fs = std::filesystem;
+using Where = Platform::Fake::Queues::Where;
+
+namespace {
+
+class ImageActionTest : public ::testing::Test {
+ protected:
+  ImageActionTest() { TestSupport::useFreshRoot(); }
+
+  // A window showing the work folder with the given selection.
+  void show(std::vector<fs::path> selection) {
+    desktop = std::make_unique<Platform::Fake::Desktop>(std::move(selection), work.path());
+    finder = std::make_unique<FinderSync>(desktop->seam());
+  }
+
+  // Picks the item with `tag`; none stands for a missing sender.
+  void pick(std::optional<long> tag) {
+    if (tag) {
+      MenuItem item;
+      item.action = "imageAction:";
+      item.tag = *tag;
+      finder->imageAction(&item);
+    } else {
+      finder->imageAction(nullptr);
+    }
+  }
+
+  void choose(std::optional<long> tag, std::vector<fs::path> selection) {
+    show(std::move(selection));
+    pick(tag);
+  }
+
+  // Logged messages without their time stamps, "extension started" left out. A message may
+  // span lines; its continuation lines carry no stamp.
+  std::vector<std::string> logLines() {
+    Log::flush();
+    std::istringstream in(TestSupport::readFile(Paths::log()));
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(in, line);) {
+      const bool stamped = line.size() > 20 && line[4] == '-' && line[10] == 'T' && line.find(' ') == 20;
+      if (stamped) messages.push_back(line.substr(21));
+      else if (!messages.empty()) messages.back() += "\n" + line;
+    }
+    std::erase(messages, "extension started");
+    return messages;
+  }
+
+  std::vector<std::string> alerts() {
+    std::vector<std::string> messages;
+    for (const auto& [title, message] : desktop->alert.shown()) {
+      EXPECT_EQ(title, "Tandrel");
+      messages.push_back(message);
+    }
+    return messages;
+  }
+
+  fs::path picture(const std::string& name, int width = 80, int height = 60) {
+    save(quadrants(width, height), work / name);
+    return work / name;
+  }
+
+  TestSupport::TempDir work;
+  std::unique_ptr<Platform::Fake::Desktop> desktop;
+  std::unique_ptr<FinderSync> finder;
+};
+
+TEST_F(ImageActionTest, ConvertsThePicturesAmongTheTargetsInOneBackgroundRun) {
+  TestSupport::writeFile(work / "notes.txt", "text");
+  choose(10000 + 4000 + 1, {work / "notes.txt", picture("a.jpg"), picture("b.webp")});
+  EXPECT_EQ(desktop->queues.submitted().size(), 1u);
+  EXPECT_EQ(desktop->queues.submitted()[0].first, Where::background);
+  EXPECT_TRUE(logLines().empty());  // nothing happens before the work item runs
+
+  desktop->queues.drain();
+  EXPECT_TRUE(fs::exists(work / "a.png"));
+  EXPECT_TRUE(fs::exists(work / "b.png"));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 1: made 2 file(s), 0 problem(s)"}));
+  EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(ImageActionTest, AFailedPictureDoesNotStopTheOthersAndAllProblemsShowTogether) {
+  TestSupport::writeFile(work / "broken.png", "no picture");
+  choose(4000 + 11, {work / "broken.png", picture("good.png"), work / "broken.png", picture("tiny.png", 1, 1)});
+  desktop->queues.drain();
+
+  EXPECT_TRUE(fs::exists(work / "good 50%.png"));
+  const std::string problems =
+      "\u201cbroken.png\u201d不是能读的图片\n\u201cbroken.png\u201d不是能读的图片\n\u201ctiny.png\u201d已经不大于 50%，不用缩小";
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 11: made 1 file(s), 3 problem(s)", "error: " + problems}));
+  EXPECT_EQ(alerts(), (std::vector<std::string>{problems}));
+}
+
+TEST_F(ImageActionTest, CountsEveryFileAScaleSetMakes) {
+  choose(4000 + 21, {picture("one.png"), picture("two.jpg")});
+  desktop->queues.drain();
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 21: made 6 file(s), 0 problem(s)"}));
+}
+
+TEST_F(ImageActionTest, ResizeCodesMapToTheirRequests) {
+  choose(10000 + 4000 + 14, {picture("small.png", 800, 600), picture("wide.png", 1200, 300)});
+  desktop->queues.drain();
+  EXPECT_EQ(open(work / "wide 1024.png").width(), 1024);
+  EXPECT_EQ(alerts(), (std::vector<std::string>{"\u201csmall.png\u201d已经不大于 1024，不用缩小"}));
+}
+
+TEST_F(ImageActionTest, UnknownCodesAndMissingSendersRunABatchThatDoesNothing) {
+  picture("a.png");
+  choose(std::nullopt, {work / "a.png"});
+  desktop->queues.drain();
+  choose(4000 + 5, {work / "a.png"});
+  desktop->queues.drain();
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action -4000: made 0 file(s), 0 problem(s)",
+                                                  "image action 5: made 0 file(s), 0 problem(s)"}));
+  EXPECT_EQ(names(work.path()), (std::vector<std::string>{"a.png"}));
+}
+
+TEST_F(ImageActionTest, NoPicturesMeansNothingHappens) {
+  // Nothing selected, and the shown folder has no picture extension.
+  choose(4000 + 1, {});
+  choose(4000 + 31, {work / "x.txt"});
+  EXPECT_EQ(desktop->queues.pending(), 0u);
+  EXPECT_FALSE(desktop->pasteboard.text().has_value());
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ImageActionTest, CopiesSizesAtOnce) {
+  choose(4000 + 31, {picture("a.png", 800, 600)});
+  EXPECT_EQ(desktop->pasteboard.text(), "800\u00d7600");
+  choose(10000 + 4000 + 31, {work / "a.png", picture("b.jpg", 640, 480)});
+  EXPECT_EQ(desktop->pasteboard.text(), "a.png 800\u00d7600\nb.jpg 640\u00d7480");
+  EXPECT_EQ(desktop->queues.pending(), 0u);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ImageActionTest, Base64StopsAtTheFirstFailureAndKeepsTheClipboard) {
+  const fs::path big = work / "big.png";
+  TestSupport::writeFile(big, "");
+  ASSERT_EQ(::truncate(big.c_str(), 10'000'001), 0);
+  show({picture("small.png", 4, 4), big, work / "later.png"});
+  desktop->pasteboard.preset("old");
+  pick(4000 + 32);
+  EXPECT_EQ(desktop->pasteboard.text(), "old");
+  EXPECT_EQ(desktop->pasteboard.clears(), 0);
+  desktop->queues.drain();
+  const std::string message = "\u201cbig.png\u201d超过 10 MB，转成 Base64 太长了";
+  EXPECT_EQ(alerts(), (std::vector<std::string>{message}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"error: " + message}));
+}
+
+TEST_F(ImageActionTest, DataURIsOfEveryPictureJoinedByNewlines) {
+  choose(4000 + 33, {picture("a.png", 2, 2), picture("b.jpg", 2, 2)});
+  const std::string text = desktop->pasteboard.text().value_or("");
+  const size_t newline = text.find('\n');
+  ASSERT_NE(newline, std::string::npos);
+  EXPECT_TRUE(text.starts_with("data:image/png;base64,")) << text.substr(0, 40);
+  EXPECT_TRUE(text.substr(newline + 1).starts_with("data:image/jpeg;base64,"));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The operations that make files: their names, sizes, refusals, and the icon file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <spawn.h>
+
+#include "images/icns.h"
+#include "images/operations.h"
+#include "images/picture_fixtures.h"
+#include "support/temp_dir.h"
+
+using namespace PictureFixtures;
+using vips::VImage;
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+std::string failureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Actions::Failure& failure) {
+    return failure.description;
+  }
+  return "(no failure)";
+}
+
+std::vector<std::string> filenames(const std::vector<fs::path>& paths) {
+  std::vector<std::string> found;
+  for (const auto& path : paths) found.push_back(path.filename().string());
+  return found;
+}
+
+int run(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Resize, LabelsAndNames) {
+  EXPECT_EQ(Images::Resize::percent(50).label(), "50%");
+  EXPECT_EQ(Images::Resize::maxSide(1024).label(), "1024");
+
+  TestSupport::TempDir dir;
+  save(quadrants(30, 40), dir / "scan.tiff");
+  save(quadrants(30, 40), dir / "holiday.photo.jpeg");
+  const fs::path scan = Images::resize(dir / "scan.tiff", Images::Resize::percent(50));
+  EXPECT_EQ(scan.filename(), "scan 50%.png");
+  EXPECT_EQ(open(scan).width(), 15);
+  EXPECT_EQ(open(scan).height(), 20);
+  EXPECT_EQ(Images::resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25%.jpg");
+  EXPECT_EQ(Images::resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25% 2.jpg");
+}
+
+TEST(Resize, RefusesWhatIsAlreadySmallEnough) {
+  TestSupport::TempDir dir;
+  save(quadrants(80, 60), dir / "small.png");
+  save(quadrants(1, 1), dir / "dot.png");
+  save(quadrants(2, 1), dir / "pair.png");
+
+  EXPECT_EQ(failureOf([&] { Images::resize(dir / "small.png", Images::Resize::maxSide(80)); }),
+            "\u201csmall.png\u201d已经不大于 80，不用缩小");
+  EXPECT_EQ(failureOf([&] { Images::resize(dir / "dot.png", Images::Resize::percent(50)); }),
+            "\u201cdot.png\u201d已经不大于 50%，不用缩小");
+  EXPECT_EQ(failureOf([&] { Images::resize(dir / "missing.png", Images::Resize::percent(50)); }),
+            "\u201cmissing.png\u201d不是能读的图片");
+  // 2 x 1 at 50%: the longer side becomes 1.
+  const VImage half = open(Images::resize(dir / "pair.png", Images::Resize::percent(50)));
+  EXPECT_EQ(half.width(), 1);
+  EXPECT_EQ(half.height(), 1);
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"dot.png", "pair 50%.png", "pair.png", "small.png"}));
+}
+
+TEST(Convert, NeverOverwritesAndPicksTheNextFreeName) {
+  TestSupport::TempDir dir;
+  save(quadrants(16, 16), dir / "photo.heif");
+  save(quadrants(16, 16), dir / "a.png");
+  EXPECT_EQ(Images::convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo.jpg");
+  EXPECT_EQ(Images::convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo 2.jpg");
+  EXPECT_EQ(Images::convert(dir / "a.png", Images::Format::png).filename(), "a 2.png");
+}
+
+TEST(ExportScales, ThirdsOfTheSourceUnderScaleNames) {
+  TestSupport::TempDir dir;
+  save(quadrants(1000, 600), dir / "icon.png");
+  const std::vector<fs::path> written = Images::exportScales(dir / "icon.png");
+  EXPECT_EQ(filenames(written), (std::vector<std::string>{"icon@1x.png", "icon@2x.png", "icon@3x.png"}));
+  const std::vector<int> widths = {333, 667, 1000};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(open(written[i]).width(), widths[i]) << written[i];
+}
+
+TEST(ExportScales, TheSourceKeepsItsNameAndJpegStaysJpeg) {
+  TestSupport::TempDir dir;
+  save(quadrants(30, 30), dir / "icon@2x.png");
+  save(quadrants(30, 30), dir / "shot@3x.png");
+  save(quadrants(30, 30), dir / "photo.jpeg");
+  save(quadrants(30, 30), dir / "photo.heic");
+  save(quadrants(30, 30), dir / "icon@2X.png");
+  EXPECT_EQ(filenames(Images::exportScales(dir / "icon@2x.png")),
+            (std::vector<std::string>{"icon@1x.png", "icon@2x 2.png", "icon@3x.png"}));
+  EXPECT_EQ(filenames(Images::exportScales(dir / "shot@3x.png")),
+            (std::vector<std::string>{"shot@1x.png", "shot@2x.png", "shot@3x 2.png"}));
+  EXPECT_EQ(filenames(Images::exportScales(dir / "photo.jpeg")),
+            (std::vector<std::string>{"photo@1x.jpg", "photo@2x.jpg", "photo@3x.jpg"}));
+  EXPECT_EQ(filenames(Images::exportScales(dir / "photo.heic")),
+            (std::vector<std::string>{"photo@1x.png", "photo@2x.png", "photo@3x.png"}));
+  EXPECT_EQ(filenames(Images::exportScales(dir / "icon@2X.png")),
+            (std::vector<std::string>{"icon@2X@1x.png", "icon@2X@2x.png", "icon@2X@3x.png"}));
+}
+
+TEST(ExportScales, TinySourcesStillGiveThreeFiles) {
+  TestSupport::TempDir dir;
+  save(quadrants(2, 1), dir / "pair.png");
+  std::vector<int> widths;
+  for (const fs::path& path : Images::exportScales(dir / "pair.png")) widths.push_back(open(path).width());
+  EXPECT_EQ(widths, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(failureOf([&] { Images::exportScales(dir / "none.png"); }), "\u201cnone.png\u201d不是能读的图片");
+}
+
+TEST(MakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
+  TestSupport::TempDir dir;
+  // An opaque red banner three times as wide as high.
+  (VImage::black(300, 100, VImage::option()->set("bands", 3)) + red)
+      .cast(VIPS_FORMAT_UCHAR)
+      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+      .pngsave((dir / "banner.png").c_str());
+
+  const fs::path icon = Images::makeICNS(dir / "banner.png");
+  EXPECT_EQ(icon, dir / "banner.icns");
+
+  const std::vector<Images::Icns::Element> elements = Images::Icns::read(TestSupport::readFile(icon));
+  ASSERT_EQ(elements.size(), 7u);
+  int side = 16;
+  for (const auto& element : elements) {
+    SCOPED_TRACE(side);
+    EXPECT_EQ(element.type, Images::Icns::pngTypeForSide(side));
+    const VImage square = VImage::new_from_buffer(element.data, "").copy_memory();
+    EXPECT_EQ(square.width(), side);
+    EXPECT_EQ(square.height(), side);
+    ASSERT_EQ(square.bands(), 4);
+    EXPECT_EQ(pixel(square, side / 2, 0)[3], 0);             // band above
+    EXPECT_EQ(pixel(square, side / 2, side - 1)[3], 0);      // band below
+    EXPECT_GT(pixel(square, side / 2, side / 2)[3], 250);    // the banner
+    EXPECT_TRUE(near(pixel(square, side / 2, side / 2), red));
+    side *= 2;
+  }
+  // The 1024 rendering: the banner enlarged to 1024 x 341.33, placed on whole pixels.
+  const VImage largest = VImage::new_from_buffer(elements.back().data, "").copy_memory();
+  EXPECT_EQ(pixel(largest, 512, 340)[3], 0);
+  EXPECT_GT(pixel(largest, 512, 342)[3], 250);
+  EXPECT_GT(pixel(largest, 512, 681)[3], 250);
+  EXPECT_EQ(pixel(largest, 512, 684)[3], 0);
+
+  EXPECT_TRUE(Images::Icns::firstImage(TestSupport::readFile(icon)).has_value());
+  EXPECT_EQ(Images::pixelSize(icon), (Images::PixelSize{16, 16}));
+
+  // icns2png lists and extracts it cleanly.
+  EXPECT_EQ(run({"icns2png", "-l", icon.string()}), 0);
+  TestSupport::TempDir extracted;
+  EXPECT_EQ(run({"icns2png", "-x", "-o", extracted.path().string(), icon.string()}), 0);
+  EXPECT_EQ(names(extracted.path()).size(), 7u);
+}
+
+TEST(MakeICNS, TakesTheNextFreeNameAndEnlargesTinyPictures) {
+  TestSupport::TempDir dir;
+  save(quadrants(1, 1), dir / "app.png");
+  TestSupport::writeFile(dir / "app.icns", "taken");
+  const fs::path icon = Images::makeICNS(dir / "app.png");
+  EXPECT_EQ(icon.filename(), "app 2.icns");
+  EXPECT_EQ(TestSupport::readFile(dir / "app.icns"), "taken");
+  const auto elements = Images::Icns::read(TestSupport::readFile(icon));
+  ASSERT_EQ(elements.size(), 7u);
+  const VImage largest = VImage::new_from_buffer(elements.back().data, "").copy_memory();
+  EXPECT_GT(pixel(largest, 0, 0)[3], 250);  // a 1 x 1 picture fills the whole square
+  EXPECT_EQ(failureOf([&] { Images::makeICNS(dir / "app.icns"); }), "\u201capp.icns\u201d不是能读的图片");
+}
+
+TEST(SizeText, OneSizeAloneOrOneNamedLinePerReadablePicture) {
+  TestSupport::TempDir dir;
+  save(quadrants(80, 60), dir / "a.png");
+  save(quadrants(64, 48), dir / "b.jpg");
+  TestSupport::writeFile(dir / "c.png", "not a picture");
+
+  EXPECT_EQ(Images::sizeText({dir / "a.png"}), "80\u00d760");
+  EXPECT_EQ(Images::sizeText({dir / "a.png", dir / "b.jpg"}), "a.png 80\u00d760\nb.jpg 64\u00d748");
+  EXPECT_EQ(Images::sizeText({dir / "c.png", dir / "b.jpg"}), "b.jpg 64\u00d748");
+  EXPECT_EQ(Images::sizeText({dir / "c.png"}), "");
+  EXPECT_EQ(Images::sizeText({}), "");
+}
+
+}  // namespace

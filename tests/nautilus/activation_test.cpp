@@ -1,0 +1,135 @@
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "nautilus_fixture.h"
+#include "storage/config_store.h"
+#include "storage/paths.h"
+
+namespace {
+
+using NautilusHarness::FileList;
+using NautilusHarness::MenuItems;
+
+std::vector<std::string> splitAtNul(const std::string& bytes) {
+  std::vector<std::string> words;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = bytes.find('\0', start);
+    words.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// True when the process has no child left, running or a zombie.
+bool noChildren() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+class ActivationTest : public NautilusModuleTest {
+ protected:
+  ActivationTest() {
+    Config config;
+    config.showOmbrix = false;
+    config.editors = {};
+    EXPECT_TRUE(ConfigStore::save(config));
+    // A new file is revealed over the session bus; keep the tests away from the user's desktop.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", records.path().c_str(), 1);
+  }
+
+  // Makes the module start the stand-in that records its arguments instead of `tandrel`.
+  std::filesystem::path recordArguments() {
+    const auto record = records.path() / "arguments";
+    setenv("TANDREL_COMMAND", ARGV_RECORDER, 1);
+    setenv("TANDREL_RECORD", record.c_str(), 1);
+    return record;
+  }
+
+  TestSupport::TempDir records;
+};
+
+// Choosing an item starts `tandrel run ACTION:TAG` with the menu's kind, target and selection,
+// and the started program's work is that of the command.
+TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
+  const std::vector<std::filesystem::path> selection = {file("a b.txt"), file("-x “引号”.txt"), file("第\n二.md")};
+  const auto folder = work.path();
+  struct Case {
+    bool itemsMenu;
+    std::vector<std::string> expectedTail;  // after argv[0]
+    std::string printed;
+  };
+  std::vector<std::string> itemsTail = {"run", "copyPath:13001", "--kind", "items", "--target", folder.string(), "--"};
+  std::string itemsPrinted;
+  for (const auto& path : selection) {
+    itemsTail.push_back(path.string());
+    itemsPrinted += path.string() + "\n";
+  }
+  const Case cases[] = {
+      {true, itemsTail, itemsPrinted},
+      {false, {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--"}, folder.string() + "\n"},
+  };
+
+  for (const auto& test : cases) {
+    const auto record = recordArguments();
+    std::filesystem::remove(record);
+    FileList files(selection);
+    NautilusFileInfo* current = NautilusHarness::fileInfoForPath(folder);
+    MenuItems items(test.itemsMenu ? nautilus_menu_provider_get_file_items(provider, files.get())
+                                   : nautilus_menu_provider_get_background_items(provider, current));
+    g_object_unref(current);
+
+    nautilus_menu_item_activate(items.find({"拷贝路径", "完整路径"}));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(record); })) << "the command was not started";
+    auto recorded = splitAtNul(TestSupport::readFile(record));
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.front(), ARGV_RECORDER);
+    EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.end()), test.expectedTail);
+    EXPECT_TRUE(noChildren());
+
+    // The same arguments given to the real command, told to print instead of using the clipboard.
+    recorded.front() = TANDREL_COMMAND_PATH;
+    recorded.insert(recorded.begin() + 2, "--print");
+    const auto printed = runCommand(recorded);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, test.printed);
+  }
+}
+
+TEST_F(ActivationTest, NewFileFromTemplateAppearsInTheFolder) {
+  setenv("TANDREL_COMMAND", TANDREL_COMMAND_PATH, 1);
+  const auto folder = work.path() / "新 文件夹 “x”";
+  std::filesystem::create_directory(folder);
+  NautilusFileInfo* current = NautilusHarness::fileInfoForPath(folder);
+  MenuItems items(nautilus_menu_provider_get_background_items(provider, current));
+  g_object_unref(current);
+  ASSERT_FALSE(items.empty());
+  ASSERT_EQ(items.nodes().front().label, "新建文件");
+  const auto& firstTemplate = items.nodes().front().submenu.at(0);
+
+  nautilus_menu_item_activate(firstTemplate.item);
+  std::filesystem::path made;
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) made = entry.path();
+    return !made.empty();
+  })) << "no new file";
+  EXPECT_TRUE(made.filename().string().starts_with("未命名")) << made;
+  EXPECT_EQ(made.extension(), std::filesystem::path(firstTemplate.label).extension());
+  EXPECT_EQ(TestSupport::readFile(made), TestSupport::readFile(Paths::templates() / firstTemplate.label));
+  EXPECT_TRUE(noChildren());
+}
+
+TEST_F(ActivationTest, ShrinkWritesTheHalfSizedPicture) {
+  setenv("TANDREL_COMMAND", TANDREL_COMMAND_PATH, 1);
+  const auto picture = work.path() / "-照片 “1”.png";
+  makePicture(picture, 64, 48);
+  FileList files(std::vector<std::filesystem::path>{file("notes.txt"), picture});
+  MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+
+  nautilus_menu_item_activate(items.find({"图片", "缩小到 50%"}));
+  const auto shrunk = work.path() / "-照片 “1” 50%.png";
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(shrunk); })) << "no shrunk picture";
+  EXPECT_EQ(pngSize(shrunk), std::make_pair(32, 24));
+  EXPECT_EQ(pngSize(picture), std::make_pair(64, 48));
+  EXPECT_TRUE(noChildren());
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "platform/linux/alert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Alert, WritesTheTitleAndTheMessageToStandardError) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
+  Platform::Linux::Alert().show("Tandrel", "“a b.png”无法读取：\n第二行");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tandrel: “a b.png”无法读取：\n第二行\n");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "platform/linux/clipboard.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "platform/linux/print_pasteboard.h"
+#include "platform/recording.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kText = "第一行 'a b' \"c\" $HOME\n-第二行\t末尾\n";
+
+// A private X server for one test: Xvfb picks a free display number and tells it through a pipe.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "64x64x24", nullptr};
+    const int failed = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (failed != 0) {
+      pid_ = 0;
+      close(ready[0]);
+      return;
+    }
+    std::string number;
+    pollfd readable{ready[0], POLLIN, 0};
+    char c;
+    while (poll(&readable, 1, 5000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 500 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
+std::string clipboardText() {
+  const char* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
+  char* out = nullptr;
+  int status = 0;
+  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
+               &status, nullptr);
+  std::string text = out ? out : "";
+  g_free(out);
+  return text;
+}
+
+TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+
+  Platform::Linux::Clipboard clipboard;
+  clipboard.clearContents();
+  clipboard.setString("earlier text");
+  clipboard.clearContents();
+  clipboard.setString(kText);
+  EXPECT_EQ(clipboardText(), kText);
+}
+
+// Stand-in clipboard tools (the recorder under their names) show which one is chosen and what it gets.
+TEST(Clipboard, ChoosesTheSessionsToolAndFeedsTheTextOnStandardInput) {
+  struct Case {
+    const char* wayland;
+    const char* display;
+    std::vector<std::string> tools;
+    std::vector<std::string> expected;  // program name, then its arguments
+  };
+  const Case cases[] = {
+      {"wayland-0", ":0", {"wl-copy", "xclip", "xsel"}, {"wl-copy"}},
+      {"wayland-0", ":0", {"xclip", "xsel"}, {"xclip", "-selection", "clipboard"}},
+      {nullptr, ":0", {"wl-copy", "xclip", "xsel"}, {"xclip", "-selection", "clipboard"}},
+      {nullptr, ":0", {"wl-copy", "xsel"}, {"xsel", "--clipboard", "--input"}},
+  };
+  for (const auto& [wayland, display, tools, expected] : cases) {
+    SCOPED_TRACE(expected.front());
+    TestSupport::TempDir dir;
+    for (const auto& tool : tools) {
+      fs::create_directories(dir / "bin");
+      fs::create_symlink(PlatformTest::recorderProgram(), dir / "bin" / tool);
+    }
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    wayland ? setenv("WAYLAND_DISPLAY", wayland, 1) : unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", display, 1);
+    setenv("TDL_RECORDER_STDIN", "1", 1);
+    PlatformTest::recordInto(dir / "record");
+
+    Platform::Linux::Clipboard clipboard;
+    clipboard.clearContents();
+    clipboard.setString(kText);
+
+    const auto record = PlatformTest::waitForRecord(dir / "record", 0ms);  // the tool has already ended
+    ASSERT_TRUE(record);
+    std::vector<std::string> started{record->program};
+    started.insert(started.end(), record->arguments.begin(), record->arguments.end());
+    EXPECT_EQ(started, expected);
+    EXPECT_EQ(record->input, kText);
+  }
+}
+
+TEST(Clipboard, AnUnreachableClipboardIsReportedOnStandardError) {
+  struct Case {
+    const char* display;
+    std::string why;
+  };
+  // A display nobody serves makes xclip give up before it reads the text: the large text then meets a
+  // closed pipe, which must not end this process.
+  const Case cases[] = {{nullptr, "no graphical session"}, {":31999", "no X server there"}};
+  for (const auto& [display, why] : cases) {
+    SCOPED_TRACE(why);
+    unsetenv("WAYLAND_DISPLAY");
+    display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
+    testing::internal::CaptureStderr();
+    Platform::Linux::Clipboard().setString(std::string(1 << 20, 'x'));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tandrel: 无法访问剪贴板\n");
+  }
+}
+
+TEST(PrintPasteboard, WritesTheTextAndANewline) {
+  std::ostringstream out;
+  Platform::Linux::PrintPasteboard printer(out);
+  printer.clearContents();
+  printer.setString(kText);
+  printer.setString("/tmp/a b");
+  EXPECT_EQ(out.str(), kText + "\n/tmp/a b\n");
+}
+
+}  // namespace

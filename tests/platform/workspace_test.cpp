@@ -1,0 +1,200 @@
+#include "platform/linux/workspace.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/linux/work_queues.h"
+#include "platform/recording.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using PlatformTest::Record;
+using PlatformTest::waitForRecord;
+using PlatformTest::writeDesktopFile;
+namespace fs = std::filesystem;
+
+// A temporary folder with a stand-in application in both forms: a .desktop file whose program is
+// the recorder, and the recorder itself as an executable.
+class WorkspaceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PlatformTest::recordInto(record_);
+    writeDesktopFile(desktopFile_, "Name=Recorder\nName[zh_CN]=记录器\nIcon=accessories-text-editor\nExec=\"" +
+                                       PlatformTest::recorderProgram().string() + "\" %F\n");
+  }
+
+  // Starts the application the way the handlers do and waits for the completion.
+  std::optional<std::string> open(const std::vector<fs::path>& items, const std::string& application) {
+    std::optional<std::string> result = "completion never ran";
+    workspace_.open(items, application, [&](const std::optional<std::string>& error) { result = error; });
+    queues_.runUntilIdle();
+    return result;
+  }
+  std::optional<Record> opened(const std::vector<fs::path>& items, const std::string& application) {
+    const auto error = open(items, application);
+    EXPECT_EQ(error, std::nullopt) << *error;
+    return waitForRecord(record_);
+  }
+  fs::path item(const std::string& name) {
+    TestSupport::writeFile(dir_ / name, "x");
+    return dir_ / name;
+  }
+  fs::path folder(const std::string& name) {
+    fs::create_directories(dir_ / name);
+    return fs::canonical(dir_ / name);
+  }
+  // The recorder under another name, such as that of a known terminal.
+  std::string executableNamed(const std::string& name) {
+    fs::create_directories(dir_ / "bin");
+    fs::create_symlink(PlatformTest::recorderProgram(), dir_ / "bin" / name);
+    return (dir_ / "bin" / name).string();
+  }
+
+  TestSupport::TempDir dir_;
+  fs::path record_ = dir_ / "record";
+  fs::path desktopFile_ = dir_ / "apps" / "recorder.desktop";
+  Platform::Linux::WorkQueues queues_;
+  Platform::Linux::Workspace workspace_{queues_};
+};
+
+TEST_F(WorkspaceTest, OddFileNamesArriveUnchangedOneArgumentEach) {
+  const std::vector<fs::path> items = {item("with space.txt"), item("it's \"quoted\" $HOME `x`.txt"),
+                                       item("line\nbreak.txt"), item("中文 文件.txt"), item("-leading-dash.txt")};
+  std::vector<std::string> expected;
+  for (const auto& path : items) expected.push_back(path.string());
+
+  for (const std::string& application : {desktopFile_.string(), executableNamed("editor")}) {
+    SCOPED_TRACE(application);
+    const auto record = opened(items, application);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, expected);
+  }
+}
+
+TEST_F(WorkspaceTest, ATerminalGivenOneFolderStartsThereWithoutArguments) {
+  const fs::path here = folder("终端 here 'x'");
+  writeDesktopFile(dir_ / "apps" / "terminal.desktop",
+                   "Name=Terminal\nCategories=System;TerminalEmulator;\nExec=" +
+                       PlatformTest::recorderProgram().string() + " %F\n");
+
+  for (const std::string& terminal : {(dir_ / "apps" / "terminal.desktop").string(), executableNamed("xterm")}) {
+    SCOPED_TRACE(terminal);
+    const auto record = opened({here}, terminal);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, std::vector<std::string>{});
+    EXPECT_EQ(record->workingDirectory, here);
+  }
+}
+
+TEST_F(WorkspaceTest, OnlyATerminalWithExactlyOneFolderGetsTheFolderAsWorkingDirectory) {
+  const fs::path a = folder("a"), b = folder("b"), file = item("note.txt");
+  const std::string xterm = executableNamed("xterm");
+  struct Case {
+    std::vector<fs::path> items;
+    std::string application;
+  };
+  for (const auto& [items, application] : {Case{{a}, desktopFile_.string()}, Case{{a}, executableNamed("editor")},
+                                            Case{{file}, xterm}, Case{{a, b}, xterm}}) {
+    SCOPED_TRACE(application + " with " + std::to_string(items.size()) + " item(s)");
+    const auto record = opened(items, application);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments.size(), items.size());
+    EXPECT_NE(record->workingDirectory, items.front());
+  }
+}
+
+TEST_F(WorkspaceTest, LaunchStartsWithoutDocuments) {
+  for (const std::string& application : {desktopFile_.string(), executableNamed("editor")}) {
+    SCOPED_TRACE(application);
+    std::optional<std::string> result = "completion never ran";
+    workspace_.launch(application, [&](const std::optional<std::string>& error) { result = error; });
+    queues_.runUntilIdle();
+    EXPECT_EQ(result, std::nullopt);
+    const auto record = waitForRecord(record_);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, std::vector<std::string>{});
+  }
+}
+
+TEST_F(WorkspaceTest, StartedProgramsAreNotOurChildrenAndHaveTheirOwnSession) {
+  for (const std::string& application : {desktopFile_.string(), executableNamed("editor")}) {
+    SCOPED_TRACE(application);
+    const auto record = opened({item("a.txt")}, application);
+    ASSERT_TRUE(record);
+    EXPECT_NE(record->parent, getpid());
+    EXPECT_EQ(record->session, record->pid);
+  }
+}
+
+TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
+  // Its program is gone (TryExec), so it does not load; the other one loads but names no program.
+  writeDesktopFile(dir_ / "removed.desktop", "Name=Removed\nTryExec=/nowhere/program\nExec=/nowhere/program\n");
+  writeDesktopFile(dir_ / "no-exec.desktop", "Name=No program\n");
+  TestSupport::writeFile(dir_ / "not-a-program", "just text");
+  struct Case {
+    std::string application;
+    std::string message;  // empty: any text from GLib
+  };
+  const Case cases[] = {
+      {"/nowhere/Ghostty.desktop", "没有这个应用：/nowhere/Ghostty.desktop"},
+      {"/nowhere/ghostty", "没有这个应用：/nowhere/ghostty"},
+      {(dir_ / "removed.desktop").string(), "无法启动这个应用：" + (dir_ / "removed.desktop").string()},
+      {(dir_ / "no-exec.desktop").string(), ""},
+      {(dir_ / "not-a-program").string(), ""},
+  };
+  for (const auto& [application, message] : cases) {
+    SCOPED_TRACE(application);
+    std::mutex mutex;
+    std::optional<std::string> error;
+    std::thread::id completionThread;
+    workspace_.open({item("a.txt")}, application, [&](const std::optional<std::string>& result) {
+      std::lock_guard lock(mutex);
+      error = result;
+      completionThread = std::this_thread::get_id();
+    });
+    queues_.runUntilIdle();  // the completion counts as work still to do
+
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(error);
+    if (message.empty())
+      EXPECT_FALSE(error->empty());
+    else
+      EXPECT_EQ(*error, message);
+    EXPECT_NE(completionThread, std::this_thread::get_id());
+    EXPECT_FALSE(fs::exists(record_));
+  }
+}
+
+TEST_F(WorkspaceTest, DisplayNameAndIcon) {
+  setenv("LANGUAGE", "zh_CN", 1);
+  struct Case {
+    std::string application, name, icon;
+  };
+  const Case cases[] = {
+      {desktopFile_.string(), "记录器", "accessories-text-editor"},
+      {"/nowhere/org.example.Editor.desktop", "org.example.Editor", ""},
+      {"/opt/Sublime Text.app", "Sublime Text", ""},
+      {"/usr/bin/kate", "kate", ""},
+  };
+  for (const auto& [application, name, icon] : cases) {
+    EXPECT_EQ(workspace_.displayName(application), name) << application;
+    EXPECT_EQ(workspace_.icon(application), icon) << application;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkspaceTest, RevealWithoutASessionBusDoesNothing) {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+  workspace_.reveal({item("a.txt")});
+  SUCCEED();
+}
+
+}  // namespace
