@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <system_error>

@@ -90,6 +90,7 @@ TEST_F(ImportFiles, AnEmptyTokenIsStillSent) {
   Ombrix::importFiles({"/a"});
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
+  for (auto& h : requests.front().headers) fprintf(stderr, "DEBUGH [%s] [%s]\n", h.first.c_str(), h.second.c_str());
   EXPECT_EQ(requests.front().headers.end(),
             std::find_if(requests.front().headers.begin(), requests.front().headers.end(),
                          [](const Header& h) { return h.first == "Authorization" && h.second.rfind("Bearer", 0) != 0; }));

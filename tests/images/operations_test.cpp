@@ -160,11 +160,14 @@ TEST(MakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
   EXPECT_TRUE(Images::Icns::firstImage(TestSupport::readFile(icon)).has_value());
   EXPECT_EQ(Images::pixelSize(icon), (Images::PixelSize{16, 16}));
 
-  // icns2png lists and extracts it cleanly.
+  // icns2png lists it and extracts what it knows: Debian's libicns predates the PNG types
+  // for 16 to 128 pixels (icp4, icp5, icp6, ic07), which it lists but skips.
   EXPECT_EQ(run({"icns2png", "-l", icon.string()}), 0);
   TestSupport::TempDir extracted;
   EXPECT_EQ(run({"icns2png", "-x", "-o", extracted.path().string(), icon.string()}), 0);
-  EXPECT_EQ(names(extracted.path()).size(), 7u);
+  EXPECT_EQ(names(extracted.path()), (std::vector<std::string>{"banner_1024x1024x32.png", "banner_256x256x32.png",
+                                                               "banner_512x512x32.png"}));
+  for (const std::string& name : names(extracted.path())) EXPECT_EQ(open(extracted / name).bands(), 4);
 }
 
 TEST(MakeICNS, TakesTheNextFreeNameAndEnlargesTinyPictures) {

@@ -52,7 +52,12 @@ void save(const VImage& picture, const std::filesystem::path& path) {
   else if (ext == "heic" || ext == "heif") picture.heifsave(file, VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
   else if (ext == "avif") picture.heifsave(file, VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1)->set("effort", 9));
   else if (ext == "jp2") picture.jp2ksave(file, VImage::option()->set("lossless", true));
-  else if (ext == "bmp" || ext == "ico") picture.magicksave(file, VImage::option()->set("format", ext.c_str()));
+  else if (ext == "bmp" || ext == "ico") {
+    // ImageMagick reads patterns in file names, so it only sees bytes.
+    VipsBlob* blob = picture.magicksave_buffer(VImage::option()->set("format", ext.c_str()));
+    TestSupport::writeFile(path, std::string(static_cast<const char*>(VIPS_AREA(blob)->data), VIPS_AREA(blob)->length));
+    vips_area_unref(VIPS_AREA(blob));
+  }
   else if (ext == "icns") {
     VipsBlob* blob = picture.pngsave_buffer();
     const std::string png(static_cast<const char*>(VIPS_AREA(blob)->data), VIPS_AREA(blob)->length);
