@@ -1,14 +1,16 @@
 #include "actions/templates.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -38,15 +40,21 @@ const icu::Collator* finderOrder() {
   return collator.get();
 }
 
-// A sort key per name: one pass over each name instead of one per comparison.
-std::string sortKey(const icu::Collator& collator, const std::string& name) {
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
-  uint8_t small[256];
-  int32_t length = collator.getSortKey(text, small, sizeof small);
-  if (length <= int32_t(sizeof small)) return std::string(reinterpret_cast<char*>(small), size_t(length));
-  std::string key(size_t(length), '\0');
-  collator.getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), length);
-  return key;
+// The names of the visible entries directly in a folder, or nothing when it cannot be listed.
+std::optional<std::vector<std::string>> visibleNames(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);  // also skips "." and ".."
+  }
+  const bool failed = errno != 0;
+  ::closedir(dir);
+  if (failed) return std::nullopt;
+  return names;
 }
 
 // The extension is what follows the last "."; a name that is only a leading dot followed by
@@ -66,26 +74,29 @@ bool somethingAt(const fs::path& path) {
 }  // namespace
 
 std::vector<fs::path> templates() {
-  Paths::ensure();
-  struct Entry {
-    fs::path url;
-    std::string key;
-  };
-  std::vector<Entry> entries;
-  std::error_code error;
-  const icu::Collator* collator = finderOrder();
-  for (fs::directory_iterator it(Paths::templates(), error), end; it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (name.starts_with('.')) continue;
-    std::string key = collator ? sortKey(*collator, name) : name;
-    entries.push_back({it->path(), std::move(key)});
+  // Paths::ensure changes nothing while the folder lists a visible entry, so it is only run
+  // (and the folder listed again) when the first listing fails or shows none: one listing per
+  // menu instead of two, with the same outcome.
+  const fs::path folder = Paths::templates();
+  std::optional<std::vector<std::string>> names = visibleNames(folder);
+  if (!names || names->empty()) {
+    Paths::ensure();
+    names = visibleNames(folder);
+    if (!names) return {};
   }
-  if (error) return {};
 
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  // Names differ early, so comparing as needed beats building a sort key per name.
+  if (const icu::Collator* collator = finderOrder()) {
+    std::stable_sort(names->begin(), names->end(), [collator](const std::string& a, const std::string& b) {
+      UErrorCode status = U_ZERO_ERROR;
+      return collator->compareUTF8(a, b, status) == UCOL_LESS;
+    });
+  } else {
+    std::stable_sort(names->begin(), names->end());
+  }
   std::vector<fs::path> urls;
-  urls.reserve(entries.size());
-  for (Entry& entry : entries) urls.push_back(std::move(entry.url));
+  urls.reserve(names->size());
+  for (const std::string& name : *names) urls.push_back(folder / name);
   return urls;
 }
 

@@ -117,7 +117,6 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(c);
-  fprintf(stderr, "DEBUGCODE %d\n", int(code));
   if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) throw Problem::failed(tooLarge);
   if (unreachable(code)) throw Problem::notRunning();
   if (code != CURLE_OK) {

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "images/icns.h"
 
@@ -15,8 +14,6 @@ namespace {
 
 // Icon files are small; anything past this is not an icon we would read.
 constexpr std::uintmax_t maxIcnsBytes = 64u << 20;
-// BMP and ICO files are read into memory whole; a larger one is not taken for a picture.
-constexpr std::uintmax_t maxMagickBytes = 512u << 20;
 
 bool isIcns(const std::filesystem::path& url) {
   std::string ext = url.extension().string();
@@ -40,10 +37,6 @@ std::optional<Icns::Image> icnsImage(const std::filesystem::path& url) {
   return Icns::firstImage(*bytes);
 }
 
-// ImageMagick (bmp, ico) reads patterns such as "%d" in file names, so it is handed the
-// bytes, never the name.
-bool viaMagick(const std::string& loader) { return loader.starts_with("magickload"); }
-
 // vips::VImage keeps a reference to the blob; the blob owns a copy of the bytes.
 VipsBlob* blobOf(const std::string& bytes) { return vips_blob_copy(bytes.data(), bytes.size()); }
 
@@ -52,7 +45,7 @@ struct BlobRef {
   ~BlobRef() { vips_area_unref(VIPS_AREA(blob)); }
 };
 
-std::optional<PixelSize> headerSize(const VImage& image) {
+PixelSize headerSize(const VImage& image) {
   PixelSize size{image.width(), image.height()};
   if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) > 4)
     std::swap(size.width, size.height);
@@ -89,20 +82,10 @@ std::optional<Header> measure(const std::filesystem::path& url) {
           VImage::new_from_buffer(icon->encoded, "", VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
       return Header{{image.width(), image.height()}, "icns"};
     }
-    const char* found = vips_foreign_find_load(url.c_str());  // sniffs the content, not the name
-    if (found == nullptr) {
-      vips_error_clear();
-      return std::nullopt;
-    }
-    const std::string loader = found;
-    if (viaMagick(loader)) {
-      const std::optional<std::string> bytes = readWhole(url, maxMagickBytes);
-      if (!bytes) return std::nullopt;
-      VImage image = VImage::new_from_buffer(*bytes, "", VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-      return Header{*headerSize(image), loader};
-    }
+    // The loader is chosen by the file's content, not its name.
     VImage image = VImage::new_from_file(url.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-    return Header{*headerSize(image), loader};
+    const char* loader = image.get_typeof(VIPS_META_LOADER) != 0 ? image.get_string(VIPS_META_LOADER) : "";
+    return Header{headerSize(image), loader};
   } catch (const vips::VError&) {
     vips_error_clear();
     return std::nullopt;
@@ -135,11 +118,6 @@ VImage load(const std::filesystem::path& url, const Header& header, std::optiona
         rgba = rgba.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         picture = rgba.thumbnail_image(limit, thumbnailOptions(limit));
       }
-    } else if (viaMagick(header.loader)) {
-      const std::optional<std::string> bytes = readWhole(url, maxMagickBytes);
-      if (!bytes) throw fail(url, "读取失败");
-      BlobRef blob{blobOf(*bytes)};
-      picture = VImage::thumbnail_buffer(blob.blob, limit, thumbnailOptions(limit));
     } else if (header.loader.starts_with("heifload")) {
       // Shrinking a HEIF file by name may use the small preview stored in it; this always
       // renders from the full picture.

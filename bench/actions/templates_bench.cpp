@@ -43,6 +43,12 @@ void BM_Templates(benchmark::State& state) {
 }
 BENCHMARK(BM_Templates);
 
+// The share of the list that the storage layer's seeding check takes (it lists the folder too).
+void BM_PathsEnsure(benchmark::State& state) {
+  for (auto _ : state) Paths::ensure();
+}
+BENCHMARK(BM_PathsEnsure);
+
 void BM_DirectoryIterator(benchmark::State& state) {
   const fs::path folder = Paths::templates();
   size_t count = 0;

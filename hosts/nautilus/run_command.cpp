@@ -1,6 +1,7 @@
 #include "hosts/nautilus/run_command.h"
 
 #include <glib.h>
+#include <unistd.h>
 
 namespace NautilusHost {
 
@@ -17,6 +18,14 @@ std::vector<std::string> runArguments(const std::string& command, const std::str
   return arguments;
 }
 
+namespace {
+
+// Runs in the started program between fork and exec. A session of its own keeps the work going
+// when the terminal that Files was started from is closed or interrupted.
+void ownSession(gpointer) { setsid(); }
+
+}  // namespace
+
 std::optional<std::string> startDetached(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -24,7 +33,7 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argumen
   // No G_SPAWN_DO_NOT_REAP_CHILD: GLib starts the program through an intermediate child that it
   // waits for, so the program is adopted by init and no zombie is left behind in Files.
   GError* error = nullptr;
-  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr, &error))
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, ownSession, nullptr, nullptr, &error))
     return std::nullopt;
   std::string message = error->message;
   g_error_free(error);

@@ -17,19 +17,17 @@ namespace ActionsTest {
 // the block must reach need to be open to others (see openToOthers).
 class Unprivileged {
  public:
-  Unprivileged() {
-    if (::geteuid() == 0) switched_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  Unprivileged() : wasRoot_(::geteuid() == 0) {
+    if (wasRoot_ && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) std::abort();
   }
   ~Unprivileged() {
-    if (switched_) {
-      if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-    }
+    if (wasRoot_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
   }
   Unprivileged(const Unprivileged&) = delete;
   Unprivileged& operator=(const Unprivileged&) = delete;
 
  private:
-  bool switched_ = false;
+  bool wasRoot_;
 };
 
 inline void openToOthers(const std::filesystem::path& folder) {

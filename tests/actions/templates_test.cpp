@@ -64,15 +64,23 @@ TEST(Templates, SortedLikeTheFinderWithEveryKindOfEntry) {
 
 TEST(Templates, DecomposedAndComposedNamesSortAlike) {
   const fs::path folder = TestSupport::useFreshRoot() / "Templates";
-  for (const char* name : {"f.txt", "\xc3\xa9t\xc3\xa9.txt" /* NFC été */, "e\xcc\x81" "ta.txt" /* NFD éta */, "d.txt"})
+  const std::string composedEte = "\xc3\xa9t\xc3\xa9.txt", decomposedEta = "e\xcc\x81" "ta.txt";
+  for (const std::string& name : {std::string("f.txt"), composedEte, decomposedEta, std::string("d.txt")})
     writeFile(folder / name, "");
-  EXPECT_EQ(templateNames(), (std::vector<std::string>{"d.txt", "e\xcc\x81" "ta.txt", "\xc3\xa9t\xc3\xa9.txt", "f.txt"}));
+  EXPECT_EQ(templateNames(), (std::vector<std::string>{"d.txt", decomposedEta, composedEte, "f.txt"}));
 }
 
 TEST(Templates, OnlyHiddenEntriesGetTheDefaults) {
   const fs::path folder = TestSupport::useFreshRoot() / "Templates";
   writeFile(folder / ".DS_Store", "x");
   EXPECT_EQ(templateNames(), (std::vector<std::string>{"Markdown.md", "文本文件.txt"}));
+}
+
+TEST(Templates, MissingFolderIsMadeWithTheDefaults) {
+  const fs::path root = TestSupport::useFreshRoot() / "not yet";
+  setenv("TDL_HOME", root.c_str(), 1);
+  EXPECT_EQ(Actions::templates(),
+            (std::vector<fs::path>{root / "Templates" / "Markdown.md", root / "Templates" / "文本文件.txt"}));
 }
 
 TEST(Templates, TemplateFolderThatIsAFileGivesAnEmptyList) {

@@ -36,6 +36,18 @@ std::optional<Ombrix::Problem> problemOf(const std::vector<Path>& urls) {
   return std::nullopt;
 }
 
+// Ours in our order and spelling; the HTTP client's own Host, User-Agent, Accept and
+// Content-Length aside.
+std::vector<Header> ourHeaders(const ImportServer::Request& request) {
+  std::vector<Header> ours;
+  for (const Header& header : request.headers) {
+    const std::string name = lower(header.first);
+    if (name != "host" && name != "user-agent" && name != "accept" && name != "content-length")
+      ours.push_back(header);
+  }
+  return ours;
+}
+
 class ImportFiles : public testing::Test {
  protected:
   void SetUp() override { FakeHome::writeApiJson(server.apiJson(token)); }
@@ -61,14 +73,7 @@ TEST_F(ImportFiles, PostsThePathsWithTheThreeHeadersInOrder) {
             R"({"path":"\/home\/ann\/新建 文件夹\/图片.png"},)"
             R"({"path":"\/home\/ann\/-leading\nnewline\\back\ttab\u0001.png"}]})");
 
-  // Ours in our order and spelling; curl's own Host, User-Agent, Accept and Content-Length aside.
-  std::vector<Header> ours;
-  for (const Header& header : request.headers) {
-    const std::string name = lower(header.first);
-    if (name != "host" && name != "user-agent" && name != "accept" && name != "content-length")
-      ours.push_back(header);
-  }
-  EXPECT_THAT(ours, ElementsAre(Header{"Authorization", std::string("Bearer ") + token},
+  EXPECT_THAT(ourHeaders(request), ElementsAre(Header{"Authorization", std::string("Bearer ") + token},
                                 Header{"content-type", "application/json"}, Header{"X-Ombrix-Client", "Tandrel"}));
 }
 
@@ -90,12 +95,9 @@ TEST_F(ImportFiles, AnEmptyTokenIsStillSent) {
   Ombrix::importFiles({"/a"});
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  for (auto& h : requests.front().headers) fprintf(stderr, "DEBUGH [%s] [%s]\n", h.first.c_str(), h.second.c_str());
-  EXPECT_EQ(requests.front().headers.end(),
-            std::find_if(requests.front().headers.begin(), requests.front().headers.end(),
-                         [](const Header& h) { return h.first == "Authorization" && h.second.rfind("Bearer", 0) != 0; }));
-  EXPECT_TRUE(std::any_of(requests.front().headers.begin(), requests.front().headers.end(),
-                          [](const Header& h) { return h.first == "Authorization"; }));
+  EXPECT_THAT(ourHeaders(requests.front()), ElementsAre(Header{"Authorization", "Bearer "},
+                                                        Header{"content-type", "application/json"},
+                                                        Header{"X-Ombrix-Client", "Tandrel"}));
 }
 
 TEST_F(ImportFiles, ReadsEveryShapeOfAnAcceptedAnswer) {

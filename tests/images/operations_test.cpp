@@ -43,7 +43,7 @@ int run(std::vector<std::string> arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Resize, LabelsAndNames) {
+TEST(ImageResize, LabelsAndNames) {
   EXPECT_EQ(Images::Resize::percent(50).label(), "50%");
   EXPECT_EQ(Images::Resize::maxSide(1024).label(), "1024");
 
@@ -58,7 +58,7 @@ TEST(Resize, LabelsAndNames) {
   EXPECT_EQ(Images::resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25% 2.jpg");
 }
 
-TEST(Resize, RefusesWhatIsAlreadySmallEnough) {
+TEST(ImageResize, RefusesWhatIsAlreadySmallEnough) {
   TestSupport::TempDir dir;
   save(quadrants(80, 60), dir / "small.png");
   save(quadrants(1, 1), dir / "dot.png");
@@ -77,7 +77,7 @@ TEST(Resize, RefusesWhatIsAlreadySmallEnough) {
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"dot.png", "pair 50%.png", "pair.png", "small.png"}));
 }
 
-TEST(Convert, NeverOverwritesAndPicksTheNextFreeName) {
+TEST(ImageConvert, NeverOverwritesAndPicksTheNextFreeName) {
   TestSupport::TempDir dir;
   save(quadrants(16, 16), dir / "photo.heif");
   save(quadrants(16, 16), dir / "a.png");
@@ -86,7 +86,7 @@ TEST(Convert, NeverOverwritesAndPicksTheNextFreeName) {
   EXPECT_EQ(Images::convert(dir / "a.png", Images::Format::png).filename(), "a 2.png");
 }
 
-TEST(ExportScales, ThirdsOfTheSourceUnderScaleNames) {
+TEST(ImageExportScales, ThirdsOfTheSourceUnderScaleNames) {
   TestSupport::TempDir dir;
   save(quadrants(1000, 600), dir / "icon.png");
   const std::vector<fs::path> written = Images::exportScales(dir / "icon.png");
@@ -95,7 +95,7 @@ TEST(ExportScales, ThirdsOfTheSourceUnderScaleNames) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(open(written[i]).width(), widths[i]) << written[i];
 }
 
-TEST(ExportScales, TheSourceKeepsItsNameAndJpegStaysJpeg) {
+TEST(ImageExportScales, TheSourceKeepsItsNameAndJpegStaysJpeg) {
   TestSupport::TempDir dir;
   save(quadrants(30, 30), dir / "icon@2x.png");
   save(quadrants(30, 30), dir / "shot@3x.png");
@@ -114,7 +114,7 @@ TEST(ExportScales, TheSourceKeepsItsNameAndJpegStaysJpeg) {
             (std::vector<std::string>{"icon@2X@1x.png", "icon@2X@2x.png", "icon@2X@3x.png"}));
 }
 
-TEST(ExportScales, TinySourcesStillGiveThreeFiles) {
+TEST(ImageExportScales, TinySourcesStillGiveThreeFiles) {
   TestSupport::TempDir dir;
   save(quadrants(2, 1), dir / "pair.png");
   std::vector<int> widths;
@@ -123,7 +123,7 @@ TEST(ExportScales, TinySourcesStillGiveThreeFiles) {
   EXPECT_EQ(failureOf([&] { Images::exportScales(dir / "none.png"); }), "\u201cnone.png\u201d不是能读的图片");
 }
 
-TEST(MakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
+TEST(ImageMakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
   TestSupport::TempDir dir;
   // An opaque red banner three times as wide as high.
   (VImage::black(300, 100, VImage::option()->set("bands", 3)) + red)
@@ -170,7 +170,7 @@ TEST(MakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
   for (const std::string& name : names(extracted.path())) EXPECT_EQ(open(extracted / name).bands(), 4);
 }
 
-TEST(MakeICNS, TakesTheNextFreeNameAndEnlargesTinyPictures) {
+TEST(ImageMakeICNS, TakesTheNextFreeNameAndEnlargesTinyPictures) {
   TestSupport::TempDir dir;
   save(quadrants(1, 1), dir / "app.png");
   TestSupport::writeFile(dir / "app.icns", "taken");
@@ -184,7 +184,7 @@ TEST(MakeICNS, TakesTheNextFreeNameAndEnlargesTinyPictures) {
   EXPECT_EQ(failureOf([&] { Images::makeICNS(dir / "app.icns"); }), "\u201capp.icns\u201d不是能读的图片");
 }
 
-TEST(SizeText, OneSizeAloneOrOneNamedLinePerReadablePicture) {
+TEST(ImageSizeText, OneSizeAloneOrOneNamedLinePerReadablePicture) {
   TestSupport::TempDir dir;
   save(quadrants(80, 60), dir / "a.png");
   save(quadrants(64, 48), dir / "b.jpg");

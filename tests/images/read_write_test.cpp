@@ -30,14 +30,14 @@ std::string failureOf(const std::function<void()>& operation) {
   return "(no failure)";
 }
 
-TEST(PixelSize, QuarterTurnsSwapTheSidesAndHalfTurnsDoNot) {
+TEST(ImagePixelSize, QuarterTurnsSwapTheSidesAndHalfTurnsDoNot) {
   TestSupport::TempDir dir;
   EXPECT_EQ(Images::pixelSize(orientedJpeg(dir, 6)), (Images::PixelSize{30, 40}));
   EXPECT_EQ(Images::pixelSize(orientedJpeg(dir, 3)), (Images::PixelSize{40, 30}));
   EXPECT_EQ(Images::pixelSize(dir / "missing.png"), std::nullopt);
 }
 
-TEST(Load, AppliesTheOrientationSoOutputsAreUprightWithoutATag) {
+TEST(ImageLoad, AppliesTheOrientationSoOutputsAreUprightWithoutATag) {
   TestSupport::TempDir dir;
   // Orientation 6 turns the stored picture a quarter clockwise: its top-left quadrant shows top right.
   const VImage turned = open(Images::convert(orientedJpeg(dir, 6), Images::Format::png));
@@ -55,7 +55,7 @@ TEST(Load, AppliesTheOrientationSoOutputsAreUprightWithoutATag) {
   EXPECT_TRUE(halfTurn.get_typeof(VIPS_META_ORIENTATION) == 0 || halfTurn.get_int(VIPS_META_ORIENTATION) == 1);
 }
 
-TEST(Load, ShrinksThePictureAsDisplayedAndNeverEnlarges) {
+TEST(ImageLoad, ShrinksThePictureAsDisplayedAndNeverEnlarges) {
   TestSupport::TempDir dir;
   VImage stored = quadrants(400, 300).copy();
   stored.set(VIPS_META_ORIENTATION, 6);
@@ -70,7 +70,7 @@ TEST(Load, ShrinksThePictureAsDisplayedAndNeverEnlarges) {
             "\u201cphoto.jpg\u201d已经不大于 400，不用缩小");
 }
 
-TEST(Write, TransparencyBecomesWhiteInJpegAndStaysElsewhere) {
+TEST(ImageWrite, TransparencyBecomesWhiteInJpegAndStaysElsewhere) {
   TestSupport::TempDir dir;
   // Left half fully transparent black, right half opaque red.
   VImage rgb = (VImage::black(20, 10, VImage::option()->set("bands", 3)) + red).cast(VIPS_FORMAT_UCHAR);
@@ -93,7 +93,7 @@ TEST(Write, TransparencyBecomesWhiteInJpegAndStaysElsewhere) {
   }
 }
 
-TEST(Load, ReadsOnlyTheFirstFrameOfAnAnimatedGif) {
+TEST(ImageLoad, ReadsOnlyTheFirstFrameOfAnAnimatedGif) {
   TestSupport::TempDir dir;
   VImage first = (VImage::black(20, 10, VImage::option()->set("bands", 3)) + red).cast(VIPS_FORMAT_UCHAR);
   VImage second = (VImage::black(20, 10, VImage::option()->set("bands", 3)) + blue).cast(VIPS_FORMAT_UCHAR);
@@ -109,7 +109,7 @@ TEST(Load, ReadsOnlyTheFirstFrameOfAnAnimatedGif) {
   EXPECT_TRUE(near(pixel(out, 10, 8), red));
 }
 
-TEST(Load, TurnsCmykIntoRgb) {
+TEST(ImageLoad, TurnsCmykIntoRgb) {
   TestSupport::TempDir dir;
   const fs::path cmyk = dir / "print.jpg";
   quadrants(20, 20).icc_export(VImage::option()->set("output_profile", "cmyk")).jpegsave(cmyk.c_str());
@@ -124,7 +124,7 @@ TEST(Load, TurnsCmykIntoRgb) {
   }
 }
 
-TEST(Write, SixteenBitSourcesComeOutAsEightBit) {
+TEST(ImageWrite, SixteenBitSourcesComeOutAsEightBit) {
   TestSupport::TempDir dir;
   const fs::path deep = dir / "deep.png";
   (quadrants(20, 20).cast(VIPS_FORMAT_USHORT) * 257)
@@ -140,7 +140,7 @@ TEST(Write, SixteenBitSourcesComeOutAsEightBit) {
   }
 }
 
-TEST(Load, FilesThatAreNoGoodPicturesFailCleanly) {
+TEST(ImageLoad, FilesThatAreNoGoodPicturesFailCleanly) {
   TestSupport::TempDir dir;
   TestSupport::writeFile(dir / "picture.png", "just some words\n");
 
@@ -171,7 +171,7 @@ TEST(Load, FilesThatAreNoGoodPicturesFailCleanly) {
 }
 
 // Every output format from every readable kind: right size, right colours, nothing else left behind.
-TEST(Convert, EveryReadableKindToEveryFormat) {
+TEST(ImageConvert, EveryReadableKindToEveryFormat) {
   const std::vector<std::string> kinds = {"png", "jpg", "jpeg", "heic", "heif", "webp", "tif",
                                           "tiff", "gif", "bmp", "avif", "icns", "ico", "jp2"};
   for (const std::string& kind : kinds) {
@@ -196,7 +196,7 @@ TEST(Convert, EveryReadableKindToEveryFormat) {
   }
 }
 
-TEST(Convert, OddFileNamesGoThroughUnchanged) {
+TEST(ImageConvert, OddFileNamesGoThroughUnchanged) {
   for (const std::string base : {"-leading dash", "sp ace 'single' \"double\"", "图片 照片", "new\nline", "a[1]",
                                  "tail]", "%d%s", "png:x"}) {
     for (const std::string ext : {".png", ".bmp"}) {  // bmp goes through ImageMagick, which reads names too

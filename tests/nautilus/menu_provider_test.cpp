@@ -74,8 +74,8 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenuWithoutSeparators) {
   const auto command = runTandrel(withPaths({"menu", "--json", "--kind", "items", "--target", work.path(), "--"}, selection));
   ASSERT_EQ(command.status, 0) << command.err;
   EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out));
-  // The picture tools: 13 entries, their three separators dropped.
-  EXPECT_EQ(items.nodes()[2].submenu.size(), 13u);
+  // The picture tools: 14 entries, their three separators dropped.
+  EXPECT_EQ(items.nodes()[2].submenu.size(), 14u);
 
   std::set<std::string> names;
   checkNamesAndActivations(items.nodes(), "Tandrel-items-", names);

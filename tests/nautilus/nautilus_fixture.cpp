@@ -5,6 +5,8 @@
 #include <thread>
 
 NautilusModuleTest::NautilusModuleTest() : root(TestSupport::useFreshRoot()) {
+  // A GLib warning or critical from the module (a wrong property, a bad cast) fails the test.
+  g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL));
   static NautilusMenuProvider* const loaded = NautilusHarness::loadMenuProvider(NAUTILUS_MODULE);
   provider = loaded;
 }
