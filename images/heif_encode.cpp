@@ -14,12 +14,13 @@
 namespace Images::codec {
 namespace {
 
-// Chosen by measuring a 5120 x 2880 photo on two cores (bench/images/run.sh): the fastest
-// settings whose output is no larger than our JPEG at quality 90 and within 1 dB PSNR of it.
-constexpr int hevcQuality = 70;
-constexpr const char* hevcPreset = "superfast";
-constexpr int av1Quality = 70;
-constexpr int av1Speed = 8;
+// The platform's quality 0.9, calibrated on 15 and 18 megapixel photos (bench/images/run.sh):
+// the fastest encoder settings whose files are no larger than our JPEG at quality 90 and
+// whose PSNR against the source is within 1 dB of that JPEG's.
+constexpr int hevcQuality = 56;
+constexpr const char* hevcPreset = "ultrafast";
+constexpr int av1Quality = 87;
+constexpr int av1Speed = 9;
 
 void check(heif_error error) {
   if (error.code != heif_error_Ok) throw std::runtime_error(error.message ? error.message : "libheif");
@@ -65,9 +66,23 @@ void configure(heif_encoder* encoder, Format format) {
   }
 }
 
+// Fills the interleaved plane strip by strip, so no further whole copy of the picture is made.
+void copyPixels(const vips::VImage& picture, uint8_t* plane, int stride) {
+  std::unique_ptr<VipsRegion, void (*)(VipsRegion*)> region(vips_region_new(picture.get_image()),
+                                                            [](VipsRegion* r) { g_object_unref(r); });
+  const size_t rowBytes = size_t(picture.width()) * size_t(picture.bands());
+  constexpr int strip = 64;
+  for (int top = 0; top < picture.height(); top += strip) {
+    VipsRect area{0, top, picture.width(), std::min(strip, picture.height() - top)};
+    if (vips_region_prepare(region.get(), &area) != 0) throw vips::VError();
+    for (int y = area.top; y < area.top + area.height; ++y)
+      std::memcpy(plane + size_t(y) * size_t(stride), VIPS_REGION_ADDR(region.get(), 0, y), rowBytes);
+  }
+}
+
 }  // namespace
 
-void encodeHeif(const vips::VImage& picture, Format format, int descriptor) {
+void encodeHeif(vips::VImage picture, Format format, int descriptor) {
   Context context(heif_context_alloc());
   if (!context) throw std::runtime_error("libheif");
 
@@ -89,15 +104,15 @@ void encodeHeif(const vips::VImage& picture, Format format, int descriptor) {
   check(heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8));
   int stride = 0;
   uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
-  const size_t rowBytes = size_t(width) * size_t(bands);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(plane + size_t(y) * size_t(stride), VIPS_IMAGE_ADDR(picture.get_image(), 0, y), rowBytes);
+  copyPixels(picture, plane, stride);
 
   if (picture.get_typeof(VIPS_META_ICC_NAME) != 0) {
     size_t length = 0;
     const void* profile = picture.get_blob(VIPS_META_ICC_NAME, &length);
     check(heif_image_set_raw_color_profile(image.get(), "prof", profile, length));
   }
+
+  picture = vips::VImage();  // the encoder works from its own copy; let ours go
 
   Options options(heif_encoding_options_alloc());
   options->save_alpha_channel = 1;

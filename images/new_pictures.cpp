@@ -32,8 +32,7 @@ std::string withoutScaleSuffix(std::string base) {
 }  // namespace
 
 std::filesystem::path convert(const std::filesystem::path& source, Format to) {
-  const vips::VImage picture = load(source, std::nullopt);
-  return write(picture, folderOf(source), baseOf(source) + "." + std::string(to.ext()), to);
+  return write(load(source, std::nullopt), folderOf(source), baseOf(source) + "." + std::string(to.ext()), to);
 }
 
 std::filesystem::path resize(const std::filesystem::path& source, Resize request) {
@@ -46,10 +45,9 @@ std::filesystem::path resize(const std::filesystem::path& source, Resize request
   }
   if (target >= longest) throw fail(source, "已经不大于 " + request.label() + "，不用缩小");
 
-  const vips::VImage picture = load(source, header, long(target));
   const Format format = Format::of(source).value_or(Format::png);
   const std::string name = baseOf(source) + " " + request.label() + "." + std::string(format.ext());
-  return write(picture, folderOf(source), name, format);
+  return write(load(source, header, long(target)), folderOf(source), name, format);
 }
 
 std::vector<std::filesystem::path> exportScales(const std::filesystem::path& source) {
@@ -61,9 +59,8 @@ std::vector<std::filesystem::path> exportScales(const std::filesystem::path& sou
   std::vector<std::filesystem::path> written;
   for (int k = 1; k <= 3; ++k) {
     const long side = std::max(1L, long(std::lround(double(longest) * k / 3.0)));
-    const vips::VImage picture = load(source, header, side);
     const std::string name = stem + "@" + std::to_string(k) + "x." + std::string(format.ext());
-    written.push_back(write(picture, folderOf(source), name, format));
+    written.push_back(write(load(source, header, side), folderOf(source), name, format));
   }
   return written;
 }

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "actions/place_item.h"
 #include "actions/templates.h"
@@ -55,11 +58,18 @@ VImage toUchar(VImage picture) {
 
 // Camera data, location, comments and the orientation tag stay behind; the colour profile
 // is part of what the pixels mean.
+// A profile that no longer fits (the CMYK profile of a picture now decoded to sRGB, the grey
+// profile of a picture now in colour) is dropped too.
 void keepOnlyColourProfile(VImage& picture) {
   char** fields = vips_image_get_fields(picture.get_image());
   for (char** field = fields; *field != nullptr; ++field)
     if (std::string_view(*field) != VIPS_META_ICC_NAME) picture.remove(*field);
   g_strfreev(fields);
+  if (picture.get_typeof(VIPS_META_ICC_NAME) != 0) {
+    size_t length = 0;
+    const void* profile = picture.get_blob(VIPS_META_ICC_NAME, &length);
+    if (!vips_icc_is_compatible_profile(picture.get_image(), profile, length)) picture.remove(VIPS_META_ICC_NAME);
+  }
 }
 
 // 8-bit sRGB, or 8-bit grey when `keepGrey` and the picture is grey; extra bands (alpha) kept.
@@ -69,9 +79,9 @@ VImage eightBit(const VImage& picture, bool keepGrey) {
   const VipsInterpretation wanted = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
   VImage out = picture.copy();
   if (out.interpretation() != wanted || out.format() != VIPS_FORMAT_UCHAR) out = out.colourspace(wanted).copy();
+  out = toUchar(out);
   keepOnlyColourProfile(out);
-  if (isGrey(picture) != grey) out.remove(VIPS_META_ICC_NAME);
-  return toUchar(out);
+  return out;
 }
 
 // The pixels each encoder takes: 8-bit, grey kept where the format allows it. JPEG has no
@@ -91,11 +101,12 @@ VImage prepare(const VImage& picture, Format format) {
   }
   VImage rgb = eightBit(picture, false);
   if (rgb.bands() > 4) rgb = rgb.extract_band(0, VImage::option()->set("n", 4));
-  return rgb.copy_memory();
+  return rgb;
 }
 
-void encode(const VImage& picture, Format format, int descriptor) {
-  const VImage pixels = prepare(picture, format);
+void encode(VImage picture, Format format, int descriptor) {
+  VImage pixels = prepare(picture, format);
+  picture = VImage();
   switch (format.value()) {
     case Format::png:
       pixels.pngsave_target(vips::VTarget::new_to_descriptor(descriptor));
@@ -106,19 +117,19 @@ void encode(const VImage& picture, Format format, int descriptor) {
       return;
     case Format::heic:
     case Format::avif:
-      encodeHeif(pixels, format, descriptor);
+      encodeHeif(std::move(pixels), format, descriptor);
       return;
   }
 }
 
 }  // namespace
 
-std::filesystem::path write(const VImage& picture, const std::filesystem::path& folder, const std::string& name,
+std::filesystem::path write(VImage picture, const std::filesystem::path& folder, const std::string& name,
                             Format format) {
   try {
     return Actions::placeNew(folder, name, [&](const std::filesystem::path& temporary) {
       NewFile file(temporary);
-      encode(picture, format, file.descriptor());
+      encode(std::move(picture), format, file.descriptor());
       file.close();
     });
   } catch (const NoEncoder&) {

@@ -105,14 +105,17 @@ class Writer {
       appendRecord(record.append(" ").append(message).append("\n"));
       return;
     }
+    bool wake = false;
     {
       // Appending to one buffer allocates nothing once it has grown, and nothing allocated
       // here is freed on the writer's thread.
       std::lock_guard lock(mutex_);
       pending_.bytes.append(stamp, detail::kStampLength).append(" ").append(message).append("\n");
       pending_.ends.push_back(pending_.bytes.size());
+      std::swap(wake, asleep_);
     }
-    wake_.notify_one();
+    // Only a sleeping writer needs the wake-up; a busy one finds the record when it looks next.
+    if (wake) wake_.notify_one();
   }
 
   void flush() {
@@ -129,7 +132,11 @@ class Writer {
     std::unique_lock lock(mutex_);
     thread_ = std::this_thread::get_id();
     for (;;) {
-      wake_.wait(lock, [&] { return !pending_.ends.empty(); });
+      while (pending_.ends.empty()) {
+        asleep_ = true;
+        wake_.wait(lock);
+      }
+      asleep_ = false;
       std::swap(writing, pending_);
       queued_ += writing.ends.size();
       lock.unlock();
@@ -158,6 +165,7 @@ class Writer {
   std::uint64_t queued_ = 0;   // records handed to the writer so far
   std::uint64_t written_ = 0;  // of those, records written or dropped
   std::thread::id thread_;
+  bool asleep_ = false;  // the writer waits for records
   bool running_ = false;
 };
 

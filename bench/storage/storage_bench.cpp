@@ -49,7 +49,7 @@ void BM_LogWrite(benchmark::State& state) {
   }
   Log::flush();
 }
-BENCHMARK(BM_LogWrite);
+BENCHMARK(BM_LogWrite)->Iterations(200000);
 
 // One call at a time into a writer that is asleep, as a click does: the wake-up is paid here.
 void BM_LogWriteToIdleWriter(benchmark::State& state) {

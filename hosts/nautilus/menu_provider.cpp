@@ -69,6 +69,7 @@ GType registerMenuProvider(GTypeModule* module) {
       sizeof(GObjectClass), nullptr, nullptr, nullptr, nullptr, nullptr, sizeof(GObject), 0, nullptr, nullptr,
   };
   static const GInterfaceInfo menuProvider = {initInterface, nullptr, nullptr};
+  registerMenuItem(module);
   const GType type = g_type_module_register_type(module, G_TYPE_OBJECT, "TandrelMenuProvider", &info, GTypeFlags(0));
   g_type_module_add_interface(module, type, NAUTILUS_TYPE_MENU_PROVIDER, &menuProvider);
   return type;

@@ -7,7 +7,7 @@
 namespace NautilusHost {
 namespace {
 
-// What an item carries until Nautilus drops it.
+// What a chosen item starts.
 struct Choice {
   std::string actionAndTag;  // such as "copyPath:13001"
   std::shared_ptr<const RunContext> context;
@@ -21,10 +21,26 @@ void run(const Choice& choice) {
   }
 }
 
+// A Nautilus menu item that carries its choice and acts through the class's own activate
+// handler: cheaper than a signal connection per item, which every right-click would pay for.
+// Submenu parents have no choice and do nothing.
+struct TandrelMenuItem {
+  NautilusMenuItem parent;
+  Choice* choice;
+};
+struct TandrelMenuItemClass {
+  NautilusMenuItemClass parent;
+};
+
+GType menuItemType = 0;
+gpointer menuItemParentClass = nullptr;
+
 // Called by Nautilus on its main thread; nothing may escape into C.
-void activated(NautilusMenuItem*, gpointer data) {
+void activated(NautilusMenuItem* item) {
+  const Choice* choice = reinterpret_cast<TandrelMenuItem*>(item)->choice;
+  if (choice == nullptr) return;
   try {
-    run(*static_cast<const Choice*>(data));
+    run(*choice);
   } catch (const std::exception& error) {
     g_message("Tandrel: %s", error.what());
   } catch (...) {
@@ -32,7 +48,48 @@ void activated(NautilusMenuItem*, gpointer data) {
   }
 }
 
-void dropChoice(gpointer data, GClosure*) { delete static_cast<Choice*>(data); }
+void finalizeItem(GObject* object) {
+  auto* item = reinterpret_cast<TandrelMenuItem*>(object);
+  delete item->choice;
+  item->choice = nullptr;
+  G_OBJECT_CLASS(menuItemParentClass)->finalize(object);
+}
+
+void initItemClass(gpointer itemClass, gpointer) {
+  menuItemParentClass = g_type_class_peek_parent(itemClass);
+  G_OBJECT_CLASS(itemClass)->finalize = finalizeItem;
+  NAUTILUS_MENU_ITEM_CLASS(itemClass)->activate = activated;
+}
+
+// libnautilus-extension 43 keeps a reference to every item appended to a NautilusMenu and never
+// drops it, so each submenu would leak its items, with what they carry, on every right-click.
+// Asked once, by trying: does a menu that goes away still hold on to its item?
+bool menusKeepTheirItems() {
+  static const bool keep = [] {
+    NautilusMenuItem* probe = nautilus_menu_item_new("Tandrel-probe", "", nullptr, nullptr);
+    NautilusMenu* menu = nautilus_menu_new();
+    nautilus_menu_append_item(menu, probe);
+    g_object_unref(menu);
+    const bool kept = G_OBJECT(probe)->ref_count > 1;
+    if (kept) g_object_unref(probe);
+    g_object_unref(probe);
+    return kept;
+  }();
+  return keep;
+}
+
+// Drops, for a menu that is going away, the references it took on its items.
+void dropMenuReferences(gpointer items, GObject*) { g_list_free_full(static_cast<GList*>(items), g_object_unref); }
+
+// A submenu of the items; takes over the list and our references in it.
+NautilusMenu* submenuOf(GList* items) {
+  NautilusMenu* submenu = nautilus_menu_new();
+  for (GList* node = items; node != nullptr; node = node->next)
+    nautilus_menu_append_item(submenu, NAUTILUS_MENU_ITEM(node->data));
+  if (menusKeepTheirItems()) g_object_weak_ref(G_OBJECT(submenu), dropMenuReferences, g_list_copy(items));
+  if (items != nullptr) nautilus_menu_item_list_free(items);  // the menu holds its own references now
+  return submenu;
+}
 
 NautilusMenuItem* nautilusItem(const MenuItem& item, const std::string& name,
                                const std::shared_ptr<const RunContext>& context);
@@ -49,23 +106,27 @@ GList* itemsOf(const Menu& menu, const std::string& namePrefix, const std::share
 NautilusMenuItem* nautilusItem(const MenuItem& item, const std::string& name,
                                const std::shared_ptr<const RunContext>& context) {
   // GNOME Files shows no icons in context menus, so the symbol names are not carried over.
-  NautilusMenuItem* entry = nautilus_menu_item_new(name.c_str(), item.title.c_str(), nullptr, nullptr);
+  auto* entry = static_cast<NautilusMenuItem*>(
+      g_object_new(menuItemType, "name", name.c_str(), "label", item.title.c_str(), nullptr));
   if (item.submenu) {
-    GList* children = itemsOf(*item.submenu, name, context);
-    NautilusMenu* submenu = nautilus_menu_new();
-    for (GList* node = children; node != nullptr; node = node->next)
-      nautilus_menu_append_item(submenu, NAUTILUS_MENU_ITEM(node->data));
-    nautilus_menu_item_list_free(children);
+    NautilusMenu* submenu = submenuOf(itemsOf(*item.submenu, name, context));
     nautilus_menu_item_set_submenu(entry, submenu);
     g_object_unref(submenu);
   } else if (!item.action.empty() && item.action != "noop:") {
-    auto* choice = new Choice{item.action + std::to_string(item.tag), context};
-    g_signal_connect_data(entry, "activate", G_CALLBACK(activated), choice, dropChoice, GConnectFlags(0));
+    reinterpret_cast<TandrelMenuItem*>(entry)->choice = new Choice{item.action + std::to_string(item.tag), context};
   }
   return entry;
 }
 
 }  // namespace
+
+void registerMenuItem(GTypeModule* module) {
+  static const GTypeInfo info = {
+      sizeof(TandrelMenuItemClass), nullptr, nullptr, initItemClass, nullptr, nullptr, sizeof(TandrelMenuItem), 0,
+      nullptr, nullptr,
+  };
+  menuItemType = g_type_module_register_type(module, NAUTILUS_TYPE_MENU_ITEM, "TandrelMenuItem", &info, GTypeFlags(0));
+}
 
 GList* nautilusItems(const Menu& menu, std::shared_ptr<const RunContext> context) {
   return itemsOf(menu, context->kind == 0 ? "Tandrel-items" : "Tandrel-folder", context);

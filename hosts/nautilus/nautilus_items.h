@@ -10,6 +10,10 @@
 
 namespace NautilusHost {
 
+// Registers the menu item type with the module that Nautilus loaded us through; called before
+// any menu is made.
+void registerMenuItem(GTypeModule* module);
+
 // The menu as Nautilus menu items, titles and order unchanged, submenus as submenus. Nautilus
 // menus have no separators, so separators are left out. Items are named
 // "Tandrel-<items|folder>-<position>[-<position>…]", unique within and across the two menus.

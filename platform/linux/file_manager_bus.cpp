@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "platform/linux/file_uri.h"
 #include "platform/linux/session_bus.h"
 
 namespace Platform::Linux {
@@ -13,13 +14,7 @@ void FileManagerBus::showItems(const std::vector<std::filesystem::path>& items) 
 
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-  for (const auto& item : items) {
-    GFile* file = g_file_new_for_path(item.c_str());
-    char* uri = g_file_get_uri(file);
-    g_variant_builder_add(&uris, "s", uri);
-    g_free(uri);
-    g_object_unref(file);
-  }
+  for (const auto& item : items) g_variant_builder_add(&uris, "s", fileUri(item).c_str());
   // Without a reply handler the call is sent expecting no reply: a missing or failing file manager
   // is no concern of ours. The flush puts it on the wire before a short-lived host exits.
   g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/linux/child_process.h"
+#include "platform/linux/file_uri.h"
 #include "platform/linux/session_bus.h"
 
 namespace Platform::Linux {
@@ -22,10 +23,10 @@ using DesktopInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
 
 // Terminals that a settings file may name by their executable.
 constexpr std::string_view knownTerminals[] = {
-    "gnome-terminal", "kgx",         "gnome-console", "ptyxis",       "konsole",   "xfce4-terminal", "ghostty",
-    "x-terminal-emulator", "xterm",  "uxterm",        "alacritty",    "kitty",     "foot",           "footclient",
-    "tilix",          "wezterm",     "terminator",    "mate-terminal", "lxterminal", "qterminal",    "terminology",
-    "sakura",         "urxvt",       "rxvt",          "st",           "deepin-terminal"};
+    "gnome-terminal", "kgx", "gnome-console", "ptyxis", "konsole", "xfce4-terminal", "ghostty",
+    "x-terminal-emulator", "xterm", "uxterm", "alacritty", "kitty", "foot", "footclient", "tilix",
+    "wezterm", "terminator", "mate-terminal", "lxterminal", "qterminal", "terminology", "sakura",
+    "urxvt", "rxvt", "st", "deepin-terminal"};
 
 bool namesTerminal(const std::filesystem::path& program) {
   const std::string name = program.filename().string();
@@ -84,11 +85,7 @@ std::optional<std::string> startDesktopFile(const Items& items, const std::strin
 
   GList* uris = nullptr;
   if (!folder || busActivated) {
-    for (const auto& item : items) {
-      GFile* file = g_file_new_for_path(item.c_str());
-      uris = g_list_append(uris, g_file_get_uri(file));
-      g_object_unref(file);
-    }
+    for (const auto& item : items) uris = g_list_append(uris, g_strdup(fileUri(item).c_str()));
   }
   const std::string directory = folder ? folder->string() : std::string();
   GError* error = nullptr;
@@ -140,7 +137,8 @@ void Workspace::reveal(const Items& items) { fileManager_.showItems(items); }
 std::string Workspace::displayName(const std::string& application) {
   std::string name = std::filesystem::path(application).filename().string();
   if (isDesktopFile(application)) {
-    if (DesktopInfo info = loadDesktopFile(application)) return g_app_info_get_display_name(G_APP_INFO(info.get()));
+    if (DesktopInfo info = loadDesktopFile(application))
+      if (const char* shown = g_app_info_get_display_name(G_APP_INFO(info.get()))) return shown;
     name.resize(name.size() - std::string_view(".desktop").size());
   } else if (name.size() > 4 && name.ends_with(".app")) {
     name.resize(name.size() - 4);

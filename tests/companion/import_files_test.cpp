@@ -100,6 +100,17 @@ TEST_F(ImportFiles, AnEmptyTokenIsStillSent) {
                                                         Header{"X-Ombrix-Client", "Tandrel"}));
 }
 
+TEST_F(ImportFiles, AConfiguredProxyNeverSeesTheRequest) {
+  ImportServer proxy;
+  const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"}) setenv(name, address.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  Ombrix::importFiles({"/a"});
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(proxy.requests().empty());
+}
+
 TEST_F(ImportFiles, ReadsEveryShapeOfAnAcceptedAnswer) {
   struct Case {
     const char* body;

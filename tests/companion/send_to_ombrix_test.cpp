@@ -1,4 +1,4 @@
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -24,20 +24,27 @@ using testing::IsEmpty;
 constexpr const char* token = "s3cret-token";
 constexpr const char* notRunningText = "Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。";
 
+// Whether a line starts with a time stamp such as "2024-05-01T08:30:00Z ".
+bool stamped(const std::string& line) {
+  const std::string shape = "dddd-dd-ddTdd:dd:ddZ ";
+  if (line.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i]) return false;
+  return true;
+}
+
 // The log's messages without their time stamps; a message may span lines.
 std::vector<std::string> logMessages() {
   Log::flush();
   const std::string text = TestSupport::readFile(Paths::log());
-  static const std::regex stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ )");
   std::vector<std::string> messages;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(at, end - at);
-    std::smatch match;
-    if (std::regex_search(line, match, stamp))
-      messages.push_back(match.suffix());
+    if (stamped(line))
+      messages.push_back(line.substr(21));
     else if (!messages.empty())
       messages.back() += "\n" + line;
     at = end + 1;

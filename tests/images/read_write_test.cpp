@@ -119,6 +119,7 @@ TEST(ImageLoad, TurnsCmykIntoRgb) {
     SCOPED_TRACE(std::string(format.name()));
     const VImage out = open(Images::convert(cmyk, format));
     EXPECT_EQ(out.bands(), 3);
+    EXPECT_EQ(out.get_typeof(VIPS_META_ICC_NAME), 0u);  // the CMYK profile no longer fits
     EXPECT_TRUE(near(pixel(out, 5, 5), red, 70));
     EXPECT_TRUE(near(pixel(out, 15, 15), white, 40));
   }

@@ -4,6 +4,7 @@
 
 #include "nautilus_fixture.h"
 #include "storage/config_store.h"
+#include "storage/log.h"
 #include "storage/paths.h"
 
 namespace {
@@ -92,6 +93,34 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_EQ(printed.out, test.printed);
   }
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t found = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+  return found;
+}
+
+// With a command that cannot be started, every start shows in the log: submenu parents start
+// nothing, each leaf one command, and Files carries on.
+TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
+  setenv("TANDREL_COMMAND", (records.path() / "missing" / "tandrel").c_str(), 1);
+  FileList files(std::vector<std::filesystem::path>{file("a.png")});
+  MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+  size_t leaves = 0;
+  for (const auto& node : items.nodes()) {
+    nautilus_menu_item_activate(node.item);
+    if (node.submenu.empty()) ++leaves;
+  }
+  Log::flush();
+  const std::string failure = "error: cannot start " + (records.path() / "missing" / "tandrel").string() + ": ";
+  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves);
+  EXPECT_EQ(leaves, 2u);  // 在这里打开终端, 剪切; not 拷贝路径 and 图片
+
+  nautilus_menu_item_activate(items.find({"图片", "拷贝尺寸"}));
+  Log::flush();
+  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 1);
+  EXPECT_TRUE(noChildren());
 }
 
 TEST_F(ActivationTest, NewFileFromTemplateAppearsInTheFolder) {

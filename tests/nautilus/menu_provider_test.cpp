@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <set>
 
 #include "actions/cut_list.h"
@@ -38,13 +39,12 @@ std::vector<std::string> topLabels(const MenuItems& items) {
   return labels;
 }
 
-// Every name is unique and has the prefix; leaves act when chosen, submenu parents do not.
-void checkNamesAndActivations(const std::vector<Node>& nodes, const std::string& prefix, std::set<std::string>& seen) {
+// Every name is unique and has the prefix.
+void checkNames(const std::vector<Node>& nodes, const std::string& prefix, std::set<std::string>& seen) {
   for (const auto& node : nodes) {
     EXPECT_TRUE(node.name.starts_with(prefix)) << node.name;
     EXPECT_TRUE(seen.insert(node.name).second) << "name used twice: " << node.name;
-    EXPECT_EQ(NautilusHarness::hasActivation(node.item), node.submenu.empty()) << node.label;
-    checkNamesAndActivations(node.submenu, prefix, seen);
+    checkNames(node.submenu, prefix, seen);
   }
 }
 
@@ -78,7 +78,7 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenuWithoutSeparators) {
   EXPECT_EQ(items.nodes()[2].submenu.size(), 14u);
 
   std::set<std::string> names;
-  checkNamesAndActivations(items.nodes(), "Tandrel-items-", names);
+  checkNames(items.nodes(), "Tandrel-items-", names);
 }
 
 TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
@@ -100,7 +100,28 @@ TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out));
 
   std::set<std::string> names;
-  checkNamesAndActivations(items.nodes(), "Tandrel-folder-", names);
+  checkNames(items.nodes(), "Tandrel-folder-", names);
+}
+
+void watchAll(const std::vector<Node>& nodes, std::vector<std::unique_ptr<gpointer>>& watched) {
+  for (const auto& node : nodes) {
+    watched.push_back(std::make_unique<gpointer>(node.item));
+    g_object_add_weak_pointer(G_OBJECT(node.item), watched.back().get());
+    watchAll(node.submenu, watched);
+  }
+}
+
+// Nautilus drops the list it was given; every item, submenus' included, must go with it.
+TEST_F(MenuProviderTest, DroppedMenusReleaseAllTheirItems) {
+  saveConfig();
+  FileList files(std::vector<std::filesystem::path>{file("a.png")});
+  std::vector<std::unique_ptr<gpointer>> watched;
+  {
+    MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+    watchAll(items.nodes(), watched);
+  }
+  ASSERT_GT(watched.size(), 20u);
+  for (const auto& item : watched) EXPECT_EQ(*item, nullptr);
 }
 
 TEST_F(MenuProviderTest, NoMenuWhenEverySectionIsOff) {

@@ -192,7 +192,9 @@ void outlineInto(const std::vector<Node>& nodes, const std::string& indent, std:
 
 MenuItems::MenuItems(GList* items) : list_(items), nodes_(nodesOf(items)) {}
 
-MenuItems::~MenuItems() { nautilus_menu_item_list_free(list_); }
+MenuItems::~MenuItems() {
+  if (list_ != nullptr) nautilus_menu_item_list_free(list_);
+}
 
 NautilusMenuItem* MenuItems::find(const std::vector<std::string>& labels) const {
   const std::vector<Node>* level = &nodes_;
@@ -214,10 +216,6 @@ std::vector<std::string> outline(const std::vector<Node>& nodes) {
   std::vector<std::string> lines;
   outlineInto(nodes, "", lines);
   return lines;
-}
-
-bool hasActivation(NautilusMenuItem* item) {
-  return g_signal_has_handler_pending(item, g_signal_lookup("activate", NAUTILUS_TYPE_MENU_ITEM), 0, FALSE);
 }
 
 }  // namespace NautilusHarness

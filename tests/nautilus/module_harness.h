@@ -64,7 +64,4 @@ class MenuItems {
 // The labels, depth first, each indented by two spaces per level: a tree in comparable form.
 std::vector<std::string> outline(const std::vector<Node>& nodes);
 
-// Whether choosing the item makes the module do something.
-bool hasActivation(NautilusMenuItem* item);
-
 }  // namespace NautilusHarness

@@ -143,11 +143,9 @@ std::vector<std::string> strings(GVariant* array) {
 }
 
 std::string uri(const fs::path& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* text = g_file_get_uri(file);
-  std::string result = text;
+  char* text = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string result = text ? text : "";
   g_free(text);
-  g_object_unref(file);
   return result;
 }
 

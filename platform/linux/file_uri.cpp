@@ -1,0 +1,17 @@
+#include "platform/linux/file_uri.h"
+
+#include <glib.h>
+
+namespace Platform::Linux {
+
+std::string fileUri(const std::filesystem::path& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  // GLib's plain conversion, not GFile: a GFile would load the GVfs module and wake its daemon.
+  char* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+  std::string result = uri ? uri : "";
+  g_free(uri);
+  return result;
+}
+
+}  // namespace Platform::Linux
