@@ -6,6 +6,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,18 +86,26 @@ std::vector<fs::path> templates() {
     if (!names) return {};
   }
 
-  // Names differ early, so comparing as needed beats building a sort key per name.
+  // Names differ early, so comparing as needed beats building a sort key per name; each name is
+  // turned into UTF-16, the collator's own form, once rather than at every comparison.
   if (const icu::Collator* collator = finderOrder()) {
-    std::stable_sort(names->begin(), names->end(), [collator](const std::string& a, const std::string& b) {
+    std::vector<std::pair<icu::UnicodeString, std::string>> texts;  // (name as UTF-16, name)
+    texts.reserve(names->size());
+    for (std::string& name : *names) texts.emplace_back(icu::UnicodeString::fromUTF8(name), std::move(name));
+    std::stable_sort(texts.begin(), texts.end(), [collator](const auto& a, const auto& b) {
       UErrorCode status = U_ZERO_ERROR;
-      return collator->compareUTF8(a, b, status) == UCOL_LESS;
+      return collator->compare(a.first, b.first, status) == UCOL_LESS;
     });
+    for (size_t i = 0; i < texts.size(); ++i) (*names)[i] = std::move(texts[i].second);
   } else {
     std::stable_sort(names->begin(), names->end());
   }
   std::vector<fs::path> urls;
   urls.reserve(names->size());
-  for (const std::string& name : *names) urls.push_back(folder / name);
+  std::string prefix = folder.string();
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  // Joined as text: appending to a path copies its whole list of components each time.
+  for (const std::string& name : *names) urls.emplace_back(prefix + name);
   return urls;
 }
 

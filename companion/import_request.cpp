@@ -135,8 +135,8 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
 }  // namespace
 }  // namespace Ombrix::detail
 
-extern "C" void tandrel_ombrix_send(
-    const std::vector<std::filesystem::path>* urls, const Ombrix::Endpoint* endpoint, Ombrix::Outcome* outcome) {
+extern "C" void tandrel_ombrix_send(const std::vector<std::filesystem::path>* urls, const Ombrix::Endpoint* endpoint,
+                                    Ombrix::Outcome* outcome) {
   // Checked by the caller already; a module used on its own must not send to port 0 either.
   if (!Ombrix::detail::usable(*endpoint)) throw Ombrix::Problem::notRunning();
   *outcome = Ombrix::detail::post(*urls, *endpoint);

@@ -56,10 +56,9 @@ VImage toUchar(VImage picture) {
   return picture.format() == VIPS_FORMAT_UCHAR ? picture : picture.cast(VIPS_FORMAT_UCHAR);
 }
 
-// Camera data, location, comments and the orientation tag stay behind; the colour profile
-// is part of what the pixels mean.
-// A profile that no longer fits (the CMYK profile of a picture now decoded to sRGB, the grey
-// profile of a picture now in colour) is dropped too.
+// Camera data, location, comments and the orientation tag stay behind; the colour profile is
+// part of what the pixels mean and stays, unless it no longer fits them (the CMYK profile of a
+// picture decoded to sRGB, the grey profile of a picture now in colour).
 void keepOnlyColourProfile(VImage& picture) {
   char** fields = vips_image_get_fields(picture.get_image());
   for (char** field = fields; *field != nullptr; ++field)
@@ -77,9 +76,9 @@ void keepOnlyColourProfile(VImage& picture) {
 VImage eightBit(const VImage& picture, bool keepGrey) {
   const bool grey = keepGrey && isGrey(picture);
   const VipsInterpretation wanted = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
-  VImage out = picture.copy();
-  if (out.interpretation() != wanted || out.format() != VIPS_FORMAT_UCHAR) out = out.colourspace(wanted).copy();
-  out = toUchar(out);
+  VImage out = picture;
+  if (out.interpretation() != wanted || out.format() != VIPS_FORMAT_UCHAR) out = out.colourspace(wanted);
+  out = toUchar(out).copy();  // a header of our own, whose metadata we may change
   keepOnlyColourProfile(out);
   return out;
 }

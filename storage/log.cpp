@@ -66,7 +66,8 @@ void appendRecord(std::string_view record) {
   struct stat info {};
   if (::stat(file.c_str(), &info) == 0 && info.st_size > kSizeLimit) ::unlink(file.c_str());
 
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a named pipe without a reader in place of the log must not stop the writer.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return;  // dropped; the next record tries again
   const char* data = record.data();
   size_t left = record.size();

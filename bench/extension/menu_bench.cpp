@@ -108,14 +108,12 @@ void BM_menuFolder(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(finder.menu(1));
 }
 
-// The same calls the folder menu makes: settings stamp, making sure of the template folder and
-// listing it twice (seeding check, then the list), editors, and the cut list with its items.
+// The same calls the folder menu makes: settings stamp, one listing of the template folder,
+// editors, and the cut list with its items.
 void BM_baselineFolder(benchmark::State& state) {
   Scene& s = scene();
   for (auto _ : state) {
     statPath(Paths::config());
-    mkdir(Paths::templates().c_str(), 0777);
-    listFolder(Paths::templates());
     listFolder(Paths::templates());
     for (const auto& editor : s.editors) statPath(editor);
     for (const auto& editor : s.editors) readWhole(editor);

@@ -110,7 +110,7 @@ BENCHMARK(BM_Log100kLines)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv) {
   // A private storage root for the run, unless the caller chose one.
-  char pattern[] = "/tmp/tandrel-bench-XXXXXX";
+  char pattern[] = "/tmp/tandrel-storage-bench-XXXXXX";
   const bool ownRoot = !std::getenv("TDL_HOME");
   if (ownRoot && mkdtemp(pattern)) setenv("TDL_HOME", pattern, 1);
   benchmark::Initialize(&argc, argv);

@@ -94,6 +94,18 @@ NautilusMenu* submenuOf(GList* items) {
 NautilusMenuItem* nautilusItem(const MenuItem& item, const std::string& name,
                                const std::shared_ptr<const RunContext>& context);
 
+// GNOME Files' menus take "_" as the mark of a keyboard mnemonic and hide it; doubled, it shows
+// as itself, so a template such as "my_note.txt" keeps its name.
+std::string labelShowing(const std::string& title) {
+  std::string label;
+  label.reserve(title.size());
+  for (char c : title) {
+    if (c == '_') label += '_';
+    label += c;
+  }
+  return label;
+}
+
 GList* itemsOf(const Menu& menu, const std::string& namePrefix, const std::shared_ptr<const RunContext>& context) {
   GList* list = nullptr;
   for (size_t i = 0; i < menu.items.size(); ++i) {
@@ -107,7 +119,7 @@ NautilusMenuItem* nautilusItem(const MenuItem& item, const std::string& name,
                                const std::shared_ptr<const RunContext>& context) {
   // GNOME Files shows no icons in context menus, so the symbol names are not carried over.
   auto* entry = static_cast<NautilusMenuItem*>(
-      g_object_new(menuItemType, "name", name.c_str(), "label", item.title.c_str(), nullptr));
+      g_object_new(menuItemType, "name", name.c_str(), "label", labelShowing(item.title).c_str(), nullptr));
   if (item.submenu) {
     NautilusMenu* submenu = submenuOf(itemsOf(*item.submenu, name, context));
     nautilus_menu_item_set_submenu(entry, submenu);

@@ -14,8 +14,9 @@ namespace NautilusHost {
 // any menu is made.
 void registerMenuItem(GTypeModule* module);
 
-// The menu as Nautilus menu items, titles and order unchanged, submenus as submenus. Nautilus
-// menus have no separators, so separators are left out. Items are named
+// The menu as Nautilus menu items: titles shown unchanged (underscores doubled, as GNOME Files
+// reads a single one as a mnemonic), order unchanged, submenus as submenus. Nautilus menus have
+// no separators, so separators are left out. Items are named
 // "Tandrel-<items|folder>-<position>[-<position>…]", unique within and across the two menus.
 // Choosing an item that has an action starts `tandrel run` with the item's action and tag.
 // The caller owns the list and the items in it.

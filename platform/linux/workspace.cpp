@@ -134,11 +134,37 @@ void Workspace::launch(const std::string& application, Completion done) { open({
 
 void Workspace::reveal(const Items& items) { fileManager_.showItems(items); }
 
+namespace {
+
+// Name[<language>] for the first of the user's languages that has one, else Name. Looked up key
+// by key: g_key_file_get_locale_string builds an error text for every language it misses.
+char* localisedName(GKeyFile* file) {
+  for (const char* const* language = g_get_language_names(); *language != nullptr; ++language) {
+    if (std::string_view(*language) == "C") continue;
+    const std::string key = std::string(G_KEY_FILE_DESKTOP_KEY_NAME) + "[" + *language + "]";
+    if (g_key_file_has_key(file, G_KEY_FILE_DESKTOP_GROUP, key.c_str(), nullptr))
+      return g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, key.c_str(), nullptr);
+  }
+  return g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr);
+}
+
+}  // namespace
+
 std::string Workspace::displayName(const std::string& application) {
   std::string name = std::filesystem::path(application).filename().string();
   if (isDesktopFile(application)) {
-    if (DesktopInfo info = loadDesktopFile(application))
-      if (const char* shown = g_app_info_get_display_name(G_APP_INFO(info.get()))) return shown;
+    // Read only the Name key: the menu asks for every shown editor on every right-click, and a
+    // full application lookup costs several times more than the file read.
+    GKeyFile* file = g_key_file_new();
+    char* shown = nullptr;
+    if (g_key_file_load_from_file(file, application.c_str(), G_KEY_FILE_NONE, nullptr))
+      shown = localisedName(file);
+    g_key_file_free(file);
+    if (shown != nullptr) {
+      std::string result = shown;
+      g_free(shown);
+      return result;
+    }
     name.resize(name.size() - std::string_view(".desktop").size());
   } else if (name.size() > 4 && name.ends_with(".app")) {
     name.resize(name.size() - 4);

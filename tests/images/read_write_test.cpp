@@ -171,6 +171,17 @@ TEST(ImageLoad, FilesThatAreNoGoodPicturesFailCleanly) {
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"broken.heic", "cut.jpg", "picture.png"}));
 }
 
+TEST(ImageWrite, AFailedEncodeLeavesNothingBehind) {
+  TestSupport::TempDir dir;
+  // Wider than any HEVC encoder takes.
+  (VImage::black(40000, 2, VImage::option()->set("bands", 3)))
+      .cast(VIPS_FORMAT_UCHAR)
+      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+      .pngsave((dir / "strip.png").c_str());
+  EXPECT_EQ(failureOf([&] { Images::convert(dir / "strip.png", Images::Format::heic); }), "\u201cstrip.heic\u201d写入失败");
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"strip.png"}));
+}
+
 // Every output format from every readable kind: right size, right colours, nothing else left behind.
 TEST(ImageConvert, EveryReadableKindToEveryFormat) {
   const std::vector<std::string> kinds = {"png", "jpg", "jpeg", "heic", "heif", "webp", "tif",

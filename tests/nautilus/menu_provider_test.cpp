@@ -82,7 +82,9 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenuWithoutSeparators) {
 }
 
 TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
-  const auto editor = file("stand-in.desktop", "[Desktop Entry]\nType=Application\nName=Stand-in 编辑器\nExec=/bin/true %F\n");
+  const auto editor = file("stand-in.desktop", "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nExec=/bin/true %F\n");
+  TestSupport::writeFile(Paths::templates() / "my_note.txt", "");
+  TestSupport::writeFile(Paths::templates() / "__init__.py", "");
   saveConfig({editor.string()});
   Actions::setCut({file("cut me.txt")});
   const auto folder = work.path() / "目标 “文件夹”";
@@ -94,7 +96,8 @@ TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
 
   EXPECT_EQ(topLabels(items),
             (std::vector<std::string>{"新建文件", "在这里打开终端", "用…打开", "拷贝路径", "粘贴到这里（1 项）"}));
-  EXPECT_NO_THROW(items.find({"用…打开", "Stand-in 编辑器"}));
+  EXPECT_NO_THROW(items.find({"用…打开", "Stand_in 编辑器"}));
+  EXPECT_NO_THROW(items.find({"新建文件", "my_note.txt"}));
   const auto command = runTandrel({"menu", "--json", "--kind", "container", "--target", folder.string()});
   ASSERT_EQ(command.status, 0) << command.err;
   EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out));

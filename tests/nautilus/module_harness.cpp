@@ -162,11 +162,21 @@ std::string stringProperty(NautilusMenuItem* item, const char* property) {
   return text;
 }
 
+// The text a GTK menu shows for a label with mnemonics.
+std::string shown(const std::string& label) {
+  std::string text;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == '_' && i + 1 < label.size()) ++i;
+    text += label[i];
+  }
+  return text;
+}
+
 std::vector<Node> nodesOf(GList* items) {
   std::vector<Node> nodes;
   for (GList* entry = items; entry != nullptr; entry = entry->next) {
     auto* item = NAUTILUS_MENU_ITEM(entry->data);
-    Node node{stringProperty(item, "name"), stringProperty(item, "label"), item, {}};
+    Node node{stringProperty(item, "name"), shown(stringProperty(item, "label")), item, {}};
     NautilusMenu* submenu = nullptr;
     g_object_get(item, "menu", &submenu, nullptr);
     if (submenu != nullptr) {

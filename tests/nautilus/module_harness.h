@@ -38,7 +38,7 @@ class FileList {
 // while the MenuItems that made it lives.
 struct Node {
   std::string name;
-  std::string label;
+  std::string label;  // as GNOME Files shows it: "__" shows as "_", a single "_" marks a mnemonic
   NautilusMenuItem* item = nullptr;
   std::vector<Node> submenu;
 };

@@ -89,6 +89,12 @@ TEST(ConfigStore, RereadsExactlyWhenTheModificationTimeChanges) {
   EXPECT_EQ(ConfigStore::load(), defaults);
 }
 
+TEST(ConfigStore, ANamedPipeInPlaceOfTheFileGivesTheDefaultWithoutBlocking) {
+  TestSupport::useFreshRoot();
+  ASSERT_EQ(mkfifo(Paths::config().c_str(), 0600), 0);
+  EXPECT_EQ(ConfigStore::load(), Config());
+}
+
 TEST(ConfigStore, SaveWritesTheFileSeedsTheRootAndIsReadBack) {
   const fs::path root = TestSupport::useFreshRoot() / "not yet";
   setenv("TDL_HOME", root.c_str(), 1);

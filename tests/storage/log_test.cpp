@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -135,6 +136,17 @@ TEST(Log, SurvivesARootThatCannotBeCreated) {
   Log::write("dropped");
   Log::flush();
   EXPECT_FALSE(fs::exists(Paths::log()));
+}
+
+TEST(Log, ANamedPipeInPlaceOfTheFileDoesNotStopTheWriter) {
+  TestSupport::useFreshRoot();
+  ASSERT_EQ(mkfifo(Paths::log().c_str(), 0600), 0);
+  Log::write("dropped");
+  Log::flush();
+  fs::remove(Paths::log());
+  Log::write("kept");
+  Log::flush();
+  EXPECT_TRUE(readFile(Paths::log()).ends_with(" kept\n"));
 }
 
 TEST(Log, ProcessMayExitWhileTheWriterIsBusy) {
