@@ -82,7 +82,7 @@ void copyPixels(const vips::VImage& picture, uint8_t* plane, int stride) {
 
 }  // namespace
 
-void encodeHeif(vips::VImage picture, Format format, int descriptor) {
+void encodeHeif(vips::VImage& picture, Format format, int descriptor) {
   Context context(heif_context_alloc());
   if (!context) throw std::runtime_error("libheif");
 

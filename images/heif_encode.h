@@ -11,8 +11,9 @@ namespace Images::codec {
 struct NoEncoder {};
 
 // Encodes an 8-bit sRGB picture (3 bands, or 4 with alpha) as `format` (heic or avif) and
-// writes the file to the open descriptor. The picture is let go once the encoder has its
-// pixels. Throws NoEncoder, vips::VError, or std::runtime_error when encoding or writing fails.
-void encodeHeif(vips::VImage picture, Format format, int descriptor);
+// writes the file to the open descriptor. `picture` is emptied once the encoder has its own
+// copy of the pixels, so that ours can go. Throws NoEncoder, vips::VError, or
+// std::runtime_error when encoding or writing fails.
+void encodeHeif(vips::VImage& picture, Format format, int descriptor);
 
 }  // namespace Images::codec

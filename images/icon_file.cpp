@@ -49,7 +49,7 @@ std::string pngBytes(const VImage& square) {
 }  // namespace
 
 std::filesystem::path makeICNS(const std::filesystem::path& source) {
-  const VImage picture = rgba8(load(source, 1024L)).copy_memory();
+  const VImage picture = decoded(source, rgba8(load(source, 1024L)));
 
   std::vector<Icns::Element> elements;
   for (const int side : sides) {

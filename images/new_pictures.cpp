@@ -29,10 +29,23 @@ std::string withoutScaleSuffix(std::string base) {
   return base;
 }
 
+// Loads and writes in one stream. When the write fails, the picture is decoded once more on
+// its own, so that a broken source is reported as 读取失败 rather than as a failed write.
+std::filesystem::path loadAndWrite(const std::filesystem::path& source, const Header& header,
+                                   std::optional<long> maxSide, const std::string& name, Format format) {
+  vips::VImage picture = load(source, header, maxSide);
+  try {
+    return write(picture, folderOf(source), name, format);
+  } catch (const Actions::Failure&) {
+    decoded(source, load(source, header, maxSide));
+    throw;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path convert(const std::filesystem::path& source, Format to) {
-  return write(load(source, std::nullopt), folderOf(source), baseOf(source) + "." + std::string(to.ext()), to);
+  return loadAndWrite(source, measured(source), std::nullopt, baseOf(source) + "." + std::string(to.ext()), to);
 }
 
 std::filesystem::path resize(const std::filesystem::path& source, Resize request) {
@@ -47,7 +60,7 @@ std::filesystem::path resize(const std::filesystem::path& source, Resize request
 
   const Format format = Format::of(source).value_or(Format::png);
   const std::string name = baseOf(source) + " " + request.label() + "." + std::string(format.ext());
-  return write(load(source, header, long(target)), folderOf(source), name, format);
+  return loadAndWrite(source, header, long(target), name, format);
 }
 
 std::vector<std::filesystem::path> exportScales(const std::filesystem::path& source) {
@@ -60,7 +73,7 @@ std::vector<std::filesystem::path> exportScales(const std::filesystem::path& sou
   for (int k = 1; k <= 3; ++k) {
     const long side = std::max(1L, long(std::lround(double(longest) * k / 3.0)));
     const std::string name = stem + "@" + std::to_string(k) + "x." + std::string(format.ext());
-    written.push_back(write(load(source, header, side), folderOf(source), name, format));
+    written.push_back(loadAndWrite(source, header, side, name, format));
   }
   return written;
 }

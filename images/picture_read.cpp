@@ -103,20 +103,20 @@ VImage load(const std::filesystem::path& url, const Header& header, std::optiona
   if (longest < 1) throw fail(url, "不是能读的图片");
   const int limit = int(std::clamp(maxSide ? std::min(longest, *maxSide) : longest, 1L, 10000000L));
   try {
-    VImage picture;
     if (header.loader == "icns") {
       const std::optional<Icns::Image> icon = icnsImage(url);
       if (!icon) throw fail(url, "读取失败");
       if (!icon->encoded.empty()) {
         BlobRef blob{blobOf(icon->encoded)};
-        picture = VImage::thumbnail_buffer(blob.blob, limit, thumbnailOptions(limit));
+        // The blob goes away with this scope, so the icon is decoded now.
+        return VImage::thumbnail_buffer(blob.blob, limit, thumbnailOptions(limit)).copy_memory();
       } else {
         VipsImage* pixels = vips_image_new_from_memory_copy(icon->rgba.data(), icon->rgba.size(), icon->width,
                                                             icon->height, 4, VIPS_FORMAT_UCHAR);
         if (pixels == nullptr) throw vips::VError();
         VImage rgba(pixels);
         rgba = rgba.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        picture = rgba.thumbnail_image(limit, thumbnailOptions(limit));
+        return rgba.thumbnail_image(limit, thumbnailOptions(limit)).copy_memory();
       }
     } else if (header.loader.starts_with("heifload")) {
       // Shrinking a HEIF file by name may use the small preview stored in it; this always
@@ -124,11 +124,17 @@ VImage load(const std::filesystem::path& url, const Header& header, std::optiona
       VImage full = VImage::new_from_file(url.c_str(), VImage::option()
                                                            ->set("access", VIPS_ACCESS_SEQUENTIAL)
                                                            ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
-      picture = full.thumbnail_image(limit, thumbnailOptions(limit));
-    } else {
-      picture = VImage::thumbnail(url.c_str(), limit, thumbnailOptions(limit));
+      return full.thumbnail_image(limit, thumbnailOptions(limit));
     }
-    // Decoding happens here, so a broken file is told apart from a failed write.
+    return VImage::thumbnail(url.c_str(), limit, thumbnailOptions(limit));
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    throw fail(url, "读取失败");
+  }
+}
+
+VImage decoded(const std::filesystem::path& url, const VImage& picture) {
+  try {
     return picture.copy_memory();
   } catch (const vips::VError&) {
     vips_error_clear();

@@ -23,9 +23,14 @@ struct Header {
 // From the header and metadata only; none when the file is no picture we can read.
 std::optional<Header> measure(const std::filesystem::path& url);
 
-// The first image of the file, upright, its longer side min(longest, maxSide) (whole when none),
-// decoded into memory. Throws Actions::Failure: 不是能读的图片 or 读取失败, naming the file.
+// The first image of the file, upright, its longer side min(longest, maxSide) (whole when none).
+// Most kinds come back as a pipeline that decodes, shrinking as it goes, while a writer pulls
+// the pixels: a broken file may then first show as a failed write. Throws Actions::Failure:
+// 不是能读的图片 or 读取失败, naming the file.
 vips::VImage load(const std::filesystem::path& url, std::optional<long> maxSide);
 vips::VImage load(const std::filesystem::path& url, const Header& header, std::optional<long> maxSide);
+
+// The picture decoded whole into memory; throws 读取失败 naming the file when it cannot be.
+vips::VImage decoded(const std::filesystem::path& url, const vips::VImage& picture);
 
 }  // namespace Images::codec

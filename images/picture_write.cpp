@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "actions/place_item.h"
@@ -100,10 +99,10 @@ VImage prepare(const VImage& picture, Format format) {
   }
   VImage rgb = eightBit(picture, false);
   if (rgb.bands() > 4) rgb = rgb.extract_band(0, VImage::option()->set("n", 4));
-  return rgb;
+  return rgb.copy_memory();  // decoded on all cores; the encoder then copies it row by row
 }
 
-void encode(VImage picture, Format format, int descriptor) {
+void encode(VImage& picture, Format format, int descriptor) {
   VImage pixels = prepare(picture, format);
   picture = VImage();
   switch (format.value()) {
@@ -116,19 +115,19 @@ void encode(VImage picture, Format format, int descriptor) {
       return;
     case Format::heic:
     case Format::avif:
-      encodeHeif(std::move(pixels), format, descriptor);
+      encodeHeif(pixels, format, descriptor);
       return;
   }
 }
 
 }  // namespace
 
-std::filesystem::path write(VImage picture, const std::filesystem::path& folder, const std::string& name,
+std::filesystem::path write(VImage& picture, const std::filesystem::path& folder, const std::string& name,
                             Format format) {
   try {
     return Actions::placeNew(folder, name, [&](const std::filesystem::path& temporary) {
       NewFile file(temporary);
-      encode(std::move(picture), format, file.descriptor());
+      encode(picture, format, file.descriptor());
       file.close();
     });
   } catch (const NoEncoder&) {

@@ -29,17 +29,28 @@ col() { awk -v c="$2" '{ print $c }' "$1" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+# The command host, when built, runs the same shrink the way the file manager asks for it.
+host=$build/bin/tandrel
+export TDL_HOME=$work/home
+
 echo "== shrink volna-5120x2880.jpg to 50% (JPEG q90), median of $runs runs"
-: >"$work/ours" ; : >"$work/thumb" ; : >"$work/im"
+: >"$work/ours" ; : >"$work/thumb" ; : >"$work/im" ; : >"$work/host"
 for ((i = 0; i < runs; i++)); do
   rm -f "$work/volna 50%.jpg" "$work/thumb.jpg" "$work/im.jpg"
   measure "$work/ours" "$tool" resize 50 "$photo"
   measure "$work/thumb" vipsthumbnail -s 2560 -o "$work/thumb.jpg[Q=90]" "$photo"
+  if [ -x "$host" ]; then
+    rm -f "$work/volna 50%.jpg"
+    measure "$work/host" "$host" run imageAction:4011 "$photo"
+  fi
   if ((i < 3)); then measure "$work/im" "$magick" "$photo" -resize 50% -quality 90 "$work/im.jpg"; fi
 done
 ours_t=$(col "$work/ours" 1); thumb_t=$(col "$work/thumb" 1); im_t=$(col "$work/im" 1)
 ours_m=$(col "$work/ours" 2); thumb_m=$(col "$work/thumb" 2)
 echo "tandrel        ${ours_t} s  ${ours_m} kB  $(vipsheader -f width "$work/volna 50%.jpg")x$(vipsheader -f height "$work/volna 50%.jpg")"
+if [ -s "$work/host" ]; then
+  echo "tandrel run    $(col "$work/host" 1) s  $(col "$work/host" 2) kB   (the command host: $(ratio "$(col "$work/host" 1)" "$thumb_t")x time, $(ratio "$(col "$work/host" 2)" "$thumb_m")x memory of vipsthumbnail)"
+fi
 echo "vipsthumbnail  ${thumb_t} s  ${thumb_m} kB"
 echo "ImageMagick    ${im_t} s"
 echo "time vs vipsthumbnail:   $(ratio "$ours_t" "$thumb_t")x   (goal <= 1.15)"

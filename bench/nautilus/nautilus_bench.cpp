@@ -2,7 +2,9 @@
 // FinderSync::menu alone on the same selection, settings and storage root:
 //   get_file_items, three files incl. a picture   vs  FinderSync::menu(0)
 //   get_background_items of their folder          vs  FinderSync::menu(1)
-// Run: build-nautilus/bin/nautilus_bench
+// and the floor of any Nautilus extension: making and dropping as many bare menu items as the
+// items menu holds (22).
+// Run: build-nautilus/bin/nautilus_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -117,6 +119,25 @@ void BM_FinderSyncFolderMenu(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(1));
 }
 BENCHMARK(BM_FinderSyncFolderMenu);
+
+size_t itemCount(const Menu& menu) {
+  size_t count = 0;
+  for (const auto& item : menu.items)
+    if (!item.separator) count += 1 + (item.submenu ? itemCount(*item.submenu) : 0);
+  return count;
+}
+
+void BM_BareNautilusItems(benchmark::State& state) {
+  DirectExtension direct(setup().selection);
+  const size_t count = itemCount(*direct.extension.menu(0));
+  std::vector<NautilusMenuItem*> items(count);
+  for (auto _ : state) {
+    for (auto& item : items) item = nautilus_menu_item_new("Tandrel-items-1-2", "完整路径", nullptr, nullptr);
+    for (auto* item : items) g_object_unref(item);
+  }
+  state.counters["items"] = double(count);
+}
+BENCHMARK(BM_BareNautilusItems);
 
 }  // namespace
 

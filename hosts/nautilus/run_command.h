@@ -7,7 +7,7 @@
 
 namespace NautilusHost {
 
-// What a chosen item needs to be carried out: the window it was shown for and the item itself.
+// What a chosen item works on: the kind of menu it was in, that menu's folder and the selection.
 struct RunContext {
   int kind = 0;  // 0 the items menu, 1 the folder's menu
   std::filesystem::path target;

@@ -49,10 +49,12 @@ class ActivationTest : public NautilusModuleTest {
 };
 
 // Choosing an item starts `tandrel run ACTION:TAG` with the menu's kind, target and selection,
-// and the started program's work is that of the command.
+// and the started program's work is that of the command. The items menu's target is the folder
+// of the first selected item (as in search results, the items may lie in several folders).
 TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
-  const std::vector<std::filesystem::path> selection = {file("a b.txt"), file("-x “引号”.txt"), file("第\n二.md")};
-  const auto folder = work.path();
+  const auto folder = work.path() / "子 文件夹";
+  const std::vector<std::filesystem::path> selection = {file("子 文件夹/a b.txt"), file("-x “引号”.txt"),
+                                                        file("第\n二.md")};
   struct Case {
     bool itemsMenu;
     std::vector<std::string> expectedTail;  // after argv[0]

@@ -164,8 +164,20 @@ TEST_F(MenuProviderTest, ItemsAwayFromTheLocalFileSystemGetNoMenu) {
   EXPECT_FALSE(MenuItems(nautilus_menu_provider_get_file_items(provider, files.get())).empty());
 }
 
+size_t startsLogged() {
+  Log::flush();
+  const std::string log = TestSupport::readFile(Paths::log());
+  size_t starts = 0;
+  for (size_t at = log.find("extension started"); at != std::string::npos; at = log.find("extension started", at + 1))
+    ++starts;
+  return starts;
+}
+
+// The extension starts with the first menu of the module's life (here, of the test process's),
+// never once per menu.
 TEST_F(MenuProviderTest, ExtensionStartsOncePerModuleLoad) {
   saveConfig();
+  const size_t before = startsLogged();
   FileList files(std::vector<std::filesystem::path>{file("a.txt")});
   NautilusFileInfo* current = NautilusHarness::fileInfoForPath(work.path());
   for (int i = 0; i < 3; ++i) {
@@ -174,13 +186,10 @@ TEST_F(MenuProviderTest, ExtensionStartsOncePerModuleLoad) {
     EXPECT_FALSE(itemsMenu.empty() || folderMenu.empty());
   }
   g_object_unref(current);
-  Log::flush();
 
-  const std::string log = TestSupport::readFile(Paths::log());
-  size_t starts = 0;
-  for (size_t at = log.find("extension started"); at != std::string::npos; at = log.find("extension started", at + 1))
-    ++starts;
-  EXPECT_EQ(starts, 1u);
+  const size_t after = startsLogged();
+  EXPECT_GE(after, 1u);
+  EXPECT_LE(after - before, 1u);
   EXPECT_TRUE(std::filesystem::is_directory(Paths::templates()));
 }
 
