@@ -56,14 +56,15 @@ void FinderSync::imageAction(const MenuItem* sender) {
     desktop_.background.async([this, code, pictures = std::move(pictures)] {
       size_t made = 0;
       std::vector<std::string> problems;
-      for (const auto& picture : pictures) {
+      for (size_t done = 0; done < pictures.size(); ++done) {
         try {
-          made += runCode(code, picture);
+          made += runCode(code, pictures[done]);
         } catch (const Actions::Failure& failure) {
           problems.push_back(failure.description);
         } catch (const std::exception& error) {
           problems.push_back(error.what());
         }
+        if (desktop_.progress) desktop_.progress->advance("图片", done + 1, pictures.size());
       }
       Log::write("image action " + std::to_string(code) + ": made " + std::to_string(made) + " file(s), " +
                  std::to_string(problems.size()) + " problem(s)");

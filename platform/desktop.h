@@ -3,6 +3,7 @@
 #include "platform/alert.h"
 #include "platform/controller.h"
 #include "platform/pasteboard.h"
+#include "platform/progress.h"
 #include "platform/queues.h"
 #include "platform/workspace.h"
 
@@ -17,6 +18,7 @@ struct Desktop {
   MainQueue& main;
   BackgroundQueue& background;
   TaskRunner& tasks;
+  Progress* progress = nullptr;  // only where someone watches long work, such as a terminal
 };
 
 }  // namespace Platform

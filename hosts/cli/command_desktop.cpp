@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/linux/desktop.h"
+#include "platform/linux/terminal_progress.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct CommandDesktop::Parts {
   Platform::FixedController controller;
   Platform::Linux::Desktop linux;
   CountingAlert alert;
+  Platform::Linux::TerminalProgress progress;
 };
 
 CommandDesktop::CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target,
@@ -41,7 +43,8 @@ CommandDesktop::~CommandDesktop() = default;
 
 Platform::Desktop CommandDesktop::seam() {
   const Platform::Desktop linux = parts_->linux.seam();
-  return {linux.controller, linux.workspace, linux.pasteboard, parts_->alert, linux.main, linux.background, linux.tasks};
+  return {linux.controller, linux.workspace, linux.pasteboard, parts_->alert,
+          linux.main,       linux.background, linux.tasks,      &parts_->progress};
 }
 
 void CommandDesktop::waitUntilIdle() { parts_->linux.queues.runUntilIdle(); }

@@ -182,13 +182,29 @@ class Alert : public Platform::Alert {
   std::vector<std::pair<std::string, std::string>> shown_;
 };
 
+class Progress : public Platform::Progress {
+ public:
+  void advance(const std::string& what, size_t done, size_t total) override {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(what + " " + std::to_string(done) + "/" + std::to_string(total));
+  }
+  std::vector<std::string> steps() const {
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> steps_;
+};
+
 // A whole fake desktop around a fixed selection and targeted folder.
 struct Desktop {
   Desktop(std::optional<std::vector<std::filesystem::path>> selection, std::optional<std::filesystem::path> target)
       : controller(std::move(selection), std::move(target)) {}
 
   Platform::Desktop seam() {
-    return {controller, workspace, pasteboard, alert, queues, queues.background(), queues};
+    return {controller, workspace, pasteboard, alert, queues, queues.background(), queues, &progress};
   }
 
   FixedController controller;
@@ -196,6 +212,7 @@ struct Desktop {
   Workspace workspace{queues};
   Pasteboard pasteboard;
   Alert alert;
+  Progress progress;
 };
 
 }  // namespace Platform::Fake

@@ -103,6 +103,8 @@ TEST_F(ImageActionTest, AFailedPictureDoesNotStopTheOthersAndAllProblemsShowToge
       "\u201cbroken.png\u201d不是能读的图片\n\u201cbroken.png\u201d不是能读的图片\n\u201ctiny.png\u201d已经不大于 50%，不用缩小";
   EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 11: made 1 file(s), 3 problem(s)", "error: " + problems}));
   EXPECT_EQ(alerts(), (std::vector<std::string>{problems}));
+  EXPECT_EQ(desktop->progress.steps(), (std::vector<std::string>{"图片 1/4", "图片 2/4", "图片 3/4", "图片 4/4"}))
+      << "failed pictures count as done too";
 }
 
 TEST_F(ImageActionTest, CountsEveryFileAScaleSetMakes) {

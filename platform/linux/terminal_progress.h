@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/progress.h"
+
+namespace Platform::Linux {
+
+// Progress of long work on one line of standard error, redrawn in place, when standard error
+// is a terminal; nothing otherwise. Work of a single step shows nothing.
+class TerminalProgress : public Progress {
+ public:
+  TerminalProgress();
+  void advance(const std::string& what, size_t done, size_t total) override;
+
+ private:
+  bool terminal_;
+  std::mutex mutex_;
+};
+
+}  // namespace Platform::Linux
