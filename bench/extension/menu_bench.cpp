@@ -78,13 +78,23 @@ void statPath(const fs::path& path) {
   benchmark::DoNotOptimize(stat(path.c_str(), &info));
 }
 
+// FinderSync on a fake desktop but the real workspace, which reads the editors' names.
+struct Extension {
+  Extension(std::optional<std::vector<fs::path>> selection, fs::path target)
+      : fake(std::move(selection), std::move(target)), workspace(fake.queues), finder(seam()) {}
+  Platform::Desktop seam() {
+    Platform::Desktop desktop = fake.seam();
+    return {desktop.controller, workspace, desktop.pasteboard, desktop.alert,
+            desktop.main,       desktop.background, desktop.tasks};
+  }
+  Platform::Fake::Desktop fake;
+  Platform::Linux::Workspace workspace;
+  FinderSync finder;
+};
+
 void BM_menuItems(benchmark::State& state) {
-  Scene& s = scene();
-  Platform::Fake::Desktop fake(s.selection, s.folder);
-  Platform::Linux::Workspace workspace(fake.queues);
-  Platform::Desktop seam = fake.seam();
-  FinderSync finder({seam.controller, workspace, seam.pasteboard, seam.alert, seam.main, seam.background, seam.tasks});
-  for (auto _ : state) benchmark::DoNotOptimize(finder.menu(0));
+  Extension extension(scene().selection, scene().folder);
+  for (auto _ : state) benchmark::DoNotOptimize(extension.finder.menu(0));
 }
 
 // The same calls the items menu makes: settings stamp, editors' existence and names, the
@@ -100,12 +110,8 @@ void BM_baselineItems(benchmark::State& state) {
 }
 
 void BM_menuFolder(benchmark::State& state) {
-  Scene& s = scene();
-  Platform::Fake::Desktop fake(std::nullopt, s.folder);
-  Platform::Linux::Workspace workspace(fake.queues);
-  Platform::Desktop seam = fake.seam();
-  FinderSync finder({seam.controller, workspace, seam.pasteboard, seam.alert, seam.main, seam.background, seam.tasks});
-  for (auto _ : state) benchmark::DoNotOptimize(finder.menu(1));
+  Extension extension(std::nullopt, scene().folder);
+  for (auto _ : state) benchmark::DoNotOptimize(extension.finder.menu(1));
 }
 
 // The same calls the folder menu makes: settings stamp, one listing of the template folder,

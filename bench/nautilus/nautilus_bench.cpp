@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "extension/finder_sync.h"
+#include "hosts/nautilus/idle_seam.h"
 #include "module_harness.h"
 #include "platform/controller.h"
 #include "platform/linux/workspace.h"
@@ -53,23 +54,8 @@ Setup& setup() {
   return instance;
 }
 
-struct IdlePasteboard : Platform::Pasteboard {
-  void clearContents() override {}
-  void setString(const std::string&) override {}
-};
-struct IdleAlert : Platform::Alert {
-  void show(const std::string&, const std::string&) override {}
-};
-struct IdleMainQueue : Platform::MainQueue {
-  void async(Platform::Task) override {}
-  void asyncAfter(std::chrono::milliseconds, Platform::Task) override {}
-};
-struct IdleBackground : Platform::BackgroundQueue {
-  void async(Platform::Task) override {}
-};
-struct IdleTasks : Platform::TaskRunner {
-  void start(Platform::Task) override {}
-};
+using NautilusHost::IdleAlert, NautilusHost::IdleBackground, NautilusHost::IdleMainQueue, NautilusHost::IdlePasteboard,
+    NautilusHost::IdleTasks;
 
 // FinderSync on the same Linux workspace the module uses, the selection held up front.
 struct DirectExtension {

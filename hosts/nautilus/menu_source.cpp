@@ -4,31 +4,13 @@
 #include <mutex>
 
 #include "extension/finder_sync.h"
+#include "hosts/nautilus/idle_seam.h"
 #include "platform/controller.h"
 #include "platform/linux/workspace.h"
 
 namespace NautilusHost {
 namespace {
 
-// The parts of the seam that only actions use. No action runs inside the file manager, so
-// they do nothing.
-struct IdlePasteboard : Platform::Pasteboard {
-  void clearContents() override {}
-  void setString(const std::string&) override {}
-};
-struct IdleAlert : Platform::Alert {
-  void show(const std::string&, const std::string&) override {}
-};
-struct IdleMainQueue : Platform::MainQueue {
-  void async(Platform::Task) override {}
-  void asyncAfter(std::chrono::milliseconds, Platform::Task) override {}
-};
-struct IdleBackground : Platform::BackgroundQueue {
-  void async(Platform::Task) override {}
-};
-struct IdleTasks : Platform::TaskRunner {
-  void start(Platform::Task) override {}
-};
 
 // The menu asks the workspace only for application names, which the Linux workspace reads from
 // .desktop files with GIO alone.

@@ -16,19 +16,12 @@ using TestSupport::writeFile;
 
 namespace {
 
+using TestSupport::failureOf;
+
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
     text.replace(at, from.size(), to);
   return text;
-}
-
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Actions::Failure& failure) {
-    return failure.description;
-  }
-  return "(no failure)";
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ using TestSupport::writeFile;
 
 namespace {
 
+using TestSupport::failureOf;
+
 std::vector<std::string> templateNames() {
   std::vector<std::string> names;
   for (const fs::path& url : Actions::templates()) names.push_back(url.filename().string());
@@ -28,15 +30,6 @@ std::vector<std::string> templateNames() {
 bool isRecent(const fs::path& path) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   return std::chrono::abs(std::chrono::seconds(mtimeOf(path).tv_sec) - now) < std::chrono::minutes(5);
-}
-
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Actions::Failure& failure) {
-    return failure.description;
-  }
-  return "(no failure)";
 }
 
 }  // namespace

@@ -17,14 +17,7 @@ extern char** environ;
 
 namespace {
 
-std::string failureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Actions::Failure& failure) {
-    return failure.description;
-  }
-  return "(no failure)";
-}
+using TestSupport::failureOf;
 
 std::vector<std::string> filenames(const std::vector<fs::path>& paths) {
   std::vector<std::string> found;

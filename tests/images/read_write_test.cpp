@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using TestSupport::failureOf;
+
 // A JPEG stored as 40 x 30 whose EXIF orientation asks for a turn when shown.
 fs::path orientedJpeg(const TestSupport::TempDir& dir, int orientation) {
   VImage stored = quadrants(40, 30).copy();
@@ -19,15 +21,6 @@ fs::path orientedJpeg(const TestSupport::TempDir& dir, int orientation) {
   const fs::path path = dir / ("turned " + std::to_string(orientation) + ".jpg");
   stored.jpegsave(path.c_str(), VImage::option()->set("Q", 95));
   return path;
-}
-
-std::string failureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Actions::Failure& failure) {
-    return failure.description;
-  }
-  return "(no failure)";
 }
 
 TEST(ImagePixelSize, QuarterTurnsSwapTheSidesAndHalfTurnsDoNot) {

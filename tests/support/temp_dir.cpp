@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include "actions/failure.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,6 +41,15 @@ std::string readFile(const std::filesystem::path& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+std::string failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Actions::Failure& failure) {
+    return failure.description;
+  }
+  return "(no failure)";
 }
 
 std::filesystem::path useFreshRoot() {

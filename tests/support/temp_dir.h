@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace TestSupport {
@@ -23,6 +24,9 @@ class TempDir {
 // Writes bytes to a file, creating missing parent folders.
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
+
+// The description of the Actions::Failure that `action` throws, or "(no failure)".
+std::string failureOf(const std::function<void()>& action);
 
 // Points TDL_HOME at a fresh temporary root for this process. Call before anything asks for
 // Paths::root (each test case runs in its own process, so once per case).
