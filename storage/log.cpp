@@ -113,9 +113,11 @@ class Writer {
       std::lock_guard lock(mutex_);
       pending_.bytes.append(stamp, detail::kStampLength).append(" ").append(message).append("\n");
       pending_.ends.push_back(pending_.bytes.size());
-      std::swap(wake, asleep_);
+      wake = sleep_ == Sleep::deep;
+      if (wake) sleep_ = Sleep::awake;
     }
-    // Only a sleeping writer needs the wake-up; a busy one finds the record when it looks next.
+    // Only a writer in deep sleep needs the wake-up (a system call); a busy or dozing one finds
+    // the record when it looks next.
     if (wake) wake_.notify_one();
   }
 
@@ -124,20 +126,32 @@ class Writer {
     std::unique_lock lock(mutex_);
     if (std::this_thread::get_id() == thread_) return;  // would wait for itself
     const std::uint64_t target = queued_ + pending_.ends.size();
+    if (written_ < target && sleep_ != Sleep::awake) {
+      sleep_ = Sleep::awake;
+      wake_.notify_one();
+    }
     done_.wait(lock, [&] { return written_ >= target; });
   }
 
  private:
   void run() {
     Batch writing;
+    Clock::time_point lastWrite{};
     std::unique_lock lock(mutex_);
     thread_ = std::this_thread::get_id();
     for (;;) {
       while (pending_.ends.empty()) {
-        asleep_ = true;
-        wake_.wait(lock);
+        // Soon after writing, doze: look again every little while without being woken, so
+        // callers in a busy spell never pay for a wake-up. Long idle: sleep until woken.
+        if (Clock::now() - lastWrite < kDozeSpell) {
+          sleep_ = Sleep::dozing;
+          wake_.wait_for(lock, kDozeStep);
+        } else {
+          sleep_ = Sleep::deep;
+          wake_.wait(lock);
+        }
       }
-      asleep_ = false;
+      sleep_ = Sleep::awake;
       std::swap(writing, pending_);
       queued_ += writing.ends.size();
       lock.unlock();
@@ -151,13 +165,19 @@ class Writer {
       writing.bytes.clear();
       writing.ends.clear();
       if (writing.bytes.capacity() > kKeptCapacity) writing = Batch{};  // give back a burst's memory
+      lastWrite = Clock::now();
       lock.lock();
       written_ += count;
       done_.notify_all();
     }
   }
 
+  using Clock = std::chrono::steady_clock;
+  enum class Sleep { awake, dozing, deep };
+
   static constexpr size_t kKeptCapacity = 1 << 20;
+  static constexpr auto kDozeSpell = std::chrono::seconds(2);
+  static constexpr auto kDozeStep = std::chrono::milliseconds(50);
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -166,7 +186,7 @@ class Writer {
   std::uint64_t queued_ = 0;   // records handed to the writer so far
   std::uint64_t written_ = 0;  // of those, records written or dropped
   std::thread::id thread_;
-  bool asleep_ = false;  // the writer waits for records
+  Sleep sleep_ = Sleep::awake;  // how the writer waits for records
   bool running_ = false;
 };
 

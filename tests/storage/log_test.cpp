@@ -160,3 +160,21 @@ TEST(Log, ProcessMayExitWhileTheWriterIsBusy) {
       ::testing::ExitedWithCode(0), "");
   for (const std::string& line : linesOf(readFile(Paths::log()))) EXPECT_TRUE(isStamp(line.substr(0, 20))) << line;
 }
+
+TEST(Log, RecordsReachTheFileWithoutFlushBothRightAfterWritingAndAfterALongIdleSpell) {
+  const fs::path root = TestSupport::useFreshRoot();
+  const auto appears = [&](const std::string& message) {
+    for (int i = 0; i < 400; ++i) {  // bounded: up to 4 s
+      if (readFile(root / "tdl.log").find(message) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  Log::write("first");
+  EXPECT_TRUE(appears("first"));
+  Log::write("while dozing");
+  EXPECT_TRUE(appears("while dozing"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the writer falls into deep sleep
+  Log::write("after idling");
+  EXPECT_TRUE(appears("after idling"));
+}
