@@ -41,6 +41,17 @@ const icu::Collator* finderOrder() {
   return collator.get();
 }
 
+// The same order without its tie-break on case, for sort keys.
+const icu::Collator* caseBlindOrder() {
+  static const std::unique_ptr<icu::Collator> collator = [] {
+    const icu::Collator* full = finderOrder();
+    std::unique_ptr<icu::Collator> made(full ? full->clone() : nullptr);
+    if (made) made->setStrength(icu::Collator::SECONDARY);
+    return made;
+  }();
+  return collator.get();
+}
+
 // The names of the visible entries directly in a folder, or nothing when it cannot be listed.
 std::optional<std::vector<std::string>> visibleNames(const fs::path& folder) {
   DIR* dir = ::opendir(folder.c_str());
@@ -86,17 +97,36 @@ std::vector<fs::path> templates() {
     if (!names) return {};
   }
 
-  // Names differ early, so comparing as needed beats building a sort key per name; each name is
-  // turned into UTF-16, the collator's own form, once rather than at every comparison.
+  // One short sort key per name at secondary strength (everything but case), compared as bytes;
+  // the full comparison only breaks ties between names that differ in case alone. This orders
+  // exactly as full comparisons do, at a fraction of their cost.
   if (const icu::Collator* collator = finderOrder()) {
-    std::vector<std::pair<icu::UnicodeString, std::string>> texts;  // (name as UTF-16, name)
-    texts.reserve(names->size());
-    for (std::string& name : *names) texts.emplace_back(icu::UnicodeString::fromUTF8(name), std::move(name));
-    std::stable_sort(texts.begin(), texts.end(), [collator](const auto& a, const auto& b) {
+    struct Keyed {
+      std::string key;
+      icu::UnicodeString text;
+      std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names->size());
+    const icu::Collator* primary = caseBlindOrder();
+    for (std::string& name : *names) {
+      Keyed entry{{}, icu::UnicodeString::fromUTF8(name), std::move(name)};
+      uint8_t buffer[256];
+      const int32_t length = primary ? primary->getSortKey(entry.text, buffer, sizeof buffer) : 0;
+      if (length > int32_t(sizeof buffer)) {
+        entry.key.resize(size_t(length));
+        primary->getSortKey(entry.text, reinterpret_cast<uint8_t*>(entry.key.data()), length);
+      } else {
+        entry.key.assign(reinterpret_cast<const char*>(buffer), size_t(std::max(length, 0)));
+      }
+      keyed.push_back(std::move(entry));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [collator](const Keyed& a, const Keyed& b) {
+      if (const int order = a.key.compare(b.key); order != 0) return order < 0;
       UErrorCode status = U_ZERO_ERROR;
-      return collator->compare(a.first, b.first, status) == UCOL_LESS;
+      return collator->compare(a.text, b.text, status) == UCOL_LESS;
     });
-    for (size_t i = 0; i < texts.size(); ++i) (*names)[i] = std::move(texts[i].second);
+    for (size_t i = 0; i < keyed.size(); ++i) (*names)[i] = std::move(keyed[i].name);
   } else {
     std::stable_sort(names->begin(), names->end());
   }
