@@ -5,6 +5,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" --target tandrel tandrel_images tandrel_companion -- -j2 >/dev/null
+cmake --build "$top/build" --target tandrel -- -j2 >/dev/null
 if [ $# -eq 0 ]; then set -- menu; fi
 exec "$top/build/bin/tandrel" "$@"
