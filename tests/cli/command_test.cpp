@@ -22,7 +22,8 @@ struct Result {
 class CommandTest : public ::testing::Test {
  protected:
   // Runs `tandrel` with the arguments in `cwd`, its storage root under the test's folder.
-  Result run(std::vector<std::string> arguments, const std::filesystem::path& cwd = {}) {
+  Result run(std::vector<std::string> arguments, const std::filesystem::path& cwd = {},
+             const std::vector<std::string>& extraEnvironment = {}) {
     arguments.insert(arguments.begin(), TDL_COMMAND);
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -30,6 +31,7 @@ class CommandTest : public ::testing::Test {
 
     std::vector<std::string> environment = {"TDL_HOME=" + root.string(), "TDL_RECORDER_OUT=" + recorded.string(),
                                             "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -149,6 +151,15 @@ TEST_F(CommandTest, MenuAsJSON) {
   EXPECT_EQ(run({"config", "set", "showCutPaste", "false"}).status, 0);
   EXPECT_EQ(run({"config", "set", "showNewFile", "false"}).status, 0);
   EXPECT_EQ(run({"menu", "--json", "--kind", "toolbar"}).out, "null\n");
+}
+
+TEST_F(CommandTest, AMenuLoadsNoCodecHttpClientOrToolkit) {
+  const auto picture = file("photo.png");
+  const auto shown = run({"menu", picture.string()}, {}, {"LD_DEBUG=files"});
+  EXPECT_NE(shown.out.find("图片"), std::string::npos);
+  EXPECT_NE(shown.err.find("libtandrel-core"), std::string::npos) << "the loader reported what it opened";
+  for (const std::string library : {"libvips", "libheif", "libcurl", "libtandrel-images", "libtandrel-companion", "libgtk"})
+    EXPECT_EQ(shown.err.find(library), std::string::npos) << library;
 }
 
 TEST_F(CommandTest, UsageErrorsGiveStatusTwo) {
