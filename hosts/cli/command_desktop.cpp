@@ -1,5 +1,6 @@
 #include "hosts/cli/command_desktop.h"
 
+#include <atomic>
 #include <iostream>
 
 #include "platform/linux/desktop.h"

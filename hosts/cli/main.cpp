@@ -1,8 +1,6 @@
 // `tandrel`: plays the file manager's part. It builds the menu a file manager would show, or
 // runs one of its items, and returns only when every piece of work the item started has ended.
 
-#include <unistd.h>
-
 #include <iostream>
 #include <regex>
 
