@@ -17,6 +17,8 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:libwebpdemux.so\n"
          "race:libwebpmux.so\n"
          "race:libspng.so\n"
+         "race:libimagequant.so\n"
+         "race:liborc-0.4.so\n"
          "race:libheif.so\n"
          "race:libde265.so\n"
          "race:libx265.so\n"
