@@ -11,7 +11,7 @@
 #include <optional>
 #include <system_error>
 
-#include "images/base64_encode.h"
+#include "images/base64.h"
 #include "images/operations.h"
 
 namespace Images {

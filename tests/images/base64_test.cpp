@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "actions/failure.h"
-#include "images/base64_encode.h"
+#include "images/base64.h"
 #include "images/operations.h"
 #include "support/temp_dir.h"
 
