@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "storage/config_store.h"
 #include "storage/log.h"
 #include "storage/paths.h"
+#include "support/logged.h"
 
 namespace {
 
@@ -164,14 +166,7 @@ TEST_F(MenuProviderTest, ItemsAwayFromTheLocalFileSystemGetNoMenu) {
   EXPECT_FALSE(MenuItems(nautilus_menu_provider_get_file_items(provider, files.get())).empty());
 }
 
-size_t startsLogged() {
-  Log::flush();
-  const std::string log = TestSupport::readFile(Paths::log());
-  size_t starts = 0;
-  for (size_t at = log.find("extension started"); at != std::string::npos; at = log.find("extension started", at + 1))
-    ++starts;
-  return starts;
-}
+size_t startsLogged() { return size_t(std::ranges::count(TestSupport::loggedMessages(), "extension started")); }
 
 // The extension starts with the first menu of the module's life (here, of the test process's),
 // never once per menu.

@@ -193,8 +193,17 @@ namespace {
 TEST_F(WorkspaceTest, RevealWithoutASessionBusDoesNothing) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-  workspace_.reveal({item("a.txt")});
-  SUCCEED();
+  const fs::path shown = item("a.txt");
+  const auto entries = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) found.push_back(entry.path());
+    return found;
+  };
+  const auto before = entries();
+  workspace_.reveal({shown});
+  // No bus was started for it: nothing appeared in the runtime folder, none is advertised.
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
 }
 
 }  // namespace
