@@ -1,4 +1,4 @@
-#include "companion/import_module.h"
+#include "companion/importer.h"
 #include "companion/ombrix.h"
 #include "platform/own_module.h"
 
@@ -6,13 +6,8 @@ namespace Ombrix {
 
 Outcome importFiles(const std::vector<std::filesystem::path>& urls) {
   const std::optional<Endpoint> found = endpoint();
-  if (!found || !detail::usable(*found)) throw Problem::notRunning();
-
-  auto send = reinterpret_cast<detail::SendFunction>(
-      Platform::ownModuleSymbol(detail::moduleName, detail::sendSymbol));
-  Outcome outcome;
-  send(&urls, &*found, &outcome);
-  return outcome;
+  if (!found || !usable(*found)) throw Problem::notRunning();
+  return Platform::ownModule<Importer>().post(urls, *found);
 }
 
 }  // namespace Ombrix

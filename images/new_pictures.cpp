@@ -6,6 +6,7 @@
 
 #include "images/picture_read.h"
 #include "images/picture_write.h"
+#include "platform/own_module.h"
 
 namespace Images::codec {
 namespace {
@@ -44,11 +45,23 @@ std::filesystem::path loadAndWrite(const std::filesystem::path& source, const He
 
 }  // namespace
 
-std::filesystem::path convert(const std::filesystem::path& source, Format to) {
+void VipsCodec::ready(const std::filesystem::path& source) {
+  if (!startVips()) throw fail(source, "读取失败：libvips 无法启动");
+}
+
+std::optional<PixelSize> VipsCodec::pixelSize(const std::filesystem::path& url) {
+  const std::optional<Header> header = measure(url);
+  if (!header) return std::nullopt;
+  return header->displayed;
+}
+
+std::filesystem::path VipsCodec::convert(const std::filesystem::path& source, Format to) {
+  ready(source);
   return loadAndWrite(source, measured(source), std::nullopt, baseOf(source) + "." + std::string(to.ext()), to);
 }
 
-std::filesystem::path resize(const std::filesystem::path& source, Resize request) {
+std::filesystem::path VipsCodec::resize(const std::filesystem::path& source, Resize request) {
+  ready(source);
   const Header header = measured(source);
   const std::int64_t longest = longestOf(header);
   std::int64_t target = request.value;
@@ -63,7 +76,8 @@ std::filesystem::path resize(const std::filesystem::path& source, Resize request
   return loadAndWrite(source, header, long(target), name, format);
 }
 
-std::vector<std::filesystem::path> exportScales(const std::filesystem::path& source) {
+std::vector<std::filesystem::path> VipsCodec::exportScales(const std::filesystem::path& source) {
+  ready(source);
   const Header header = measured(source);
   const std::string stem = withoutScaleSuffix(baseOf(source));
   const Format format = Format::of(source) == Format::jpg ? Format::jpg : Format::png;
@@ -79,3 +93,5 @@ std::vector<std::filesystem::path> exportScales(const std::filesystem::path& sou
 }
 
 }  // namespace Images::codec
+
+TANDREL_OWN_MODULE(Images::Codec, Images::codec::VipsCodec)
