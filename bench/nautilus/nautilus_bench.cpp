@@ -1,7 +1,7 @@
 // Building a menu through the Nautilus module (file infos in, Nautilus menu items out) against
 // FinderSync::menu alone on the same selection, settings and storage root:
-//   get_file_items, three files incl. a picture   vs  FinderSync::menu(0)
-//   get_background_items of their folder          vs  FinderSync::menu(1)
+//   get_file_items, three files incl. a picture   vs  FinderSync::menu(items)
+//   get_background_items of their folder          vs  FinderSync::menu(container)
 // and the floor of any Nautilus extension: making and dropping as many bare menu items as the
 // items menu holds (22).
 // Run: build-nautilus/bin/nautilus_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
@@ -85,7 +85,7 @@ BENCHMARK(BM_ModuleFileItems);
 
 void BM_FinderSyncItemsMenu(benchmark::State& state) {
   DirectExtension direct(setup().selection);
-  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(0));
+  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(MenuKind::items));
 }
 BENCHMARK(BM_FinderSyncItemsMenu);
 
@@ -102,7 +102,7 @@ BENCHMARK(BM_ModuleBackgroundItems);
 
 void BM_FinderSyncFolderMenu(benchmark::State& state) {
   DirectExtension direct(std::nullopt);
-  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(1));
+  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(MenuKind::container));
 }
 BENCHMARK(BM_FinderSyncFolderMenu);
 
@@ -115,7 +115,7 @@ size_t itemCount(const Menu& menu) {
 
 void BM_BareNautilusItems(benchmark::State& state) {
   DirectExtension direct(setup().selection);
-  const size_t count = itemCount(*direct.extension.menu(0));
+  const size_t count = itemCount(*direct.extension.menu(MenuKind::items));
   std::vector<NautilusMenuItem*> items(count);
   for (auto _ : state) {
     for (auto& item : items) item = nautilus_menu_item_new("Tandrel-items-1-2", "完整路径", nullptr, nullptr);

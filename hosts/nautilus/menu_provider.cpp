@@ -37,7 +37,7 @@ GList* fileItems(NautilusMenuProvider*, GList* files) {
     auto selection = localPaths(files);
     if (!selection) return nullptr;
     auto context = std::make_shared<RunContext>();
-    context->kind = 0;
+    context->kind = MenuKind::items;
     context->target = selection->front().parent_path();
     context->selection = *selection;
     return menuFor(std::move(context), std::move(selection));
@@ -50,7 +50,7 @@ GList* backgroundItems(NautilusMenuProvider*, NautilusFileInfo* folder) {
     auto target = localPath(folder);
     if (!target) return nullptr;
     auto context = std::make_shared<RunContext>();
-    context->kind = 1;
+    context->kind = MenuKind::container;
     context->target = *target;
     return menuFor(std::move(context), std::nullopt);
   });

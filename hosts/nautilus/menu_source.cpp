@@ -20,7 +20,7 @@ class MenuSource {
       : workspace_(tasks_),
         extension_({controller_, workspace_, pasteboard_, alert_, main_, background_, tasks_}) {}
 
-  std::optional<Menu> menu(int kind, std::optional<std::vector<std::filesystem::path>> selection,
+  std::optional<Menu> menu(MenuKind kind, std::optional<std::vector<std::filesystem::path>> selection,
                            std::filesystem::path target) {
     controller_ = Platform::FixedController(std::move(selection), std::move(target));
     return extension_.menu(kind);
@@ -42,7 +42,7 @@ std::unique_ptr<MenuSource> source;
 
 }  // namespace
 
-std::optional<Menu> buildMenu(int kind, std::optional<std::vector<std::filesystem::path>> selection,
+std::optional<Menu> buildMenu(MenuKind kind, std::optional<std::vector<std::filesystem::path>> selection,
                               std::filesystem::path target) {
   std::lock_guard lock(mutex);
   if (!source) source = std::make_unique<MenuSource>();

@@ -141,7 +141,7 @@ void registerMenuItem(GTypeModule* module) {
 }
 
 GList* nautilusItems(const Menu& menu, std::shared_ptr<const RunContext> context) {
-  return itemsOf(menu, context->kind == 0 ? "Tandrel-items" : "Tandrel-folder", context);
+  return itemsOf(menu, context->kind == MenuKind::items ? "Tandrel-items" : "Tandrel-folder", context);
 }
 
 }  // namespace NautilusHost

@@ -12,7 +12,7 @@ std::string tandrelCommand() {
 
 std::vector<std::string> runArguments(const std::string& command, const std::string& actionAndTag,
                                       const RunContext& context) {
-  std::vector<std::string> arguments{command,    "run",     actionAndTag, "--kind", context.kind == 0 ? "items" : "container",
+  std::vector<std::string> arguments{command,    "run",     actionAndTag, "--kind", context.kind == MenuKind::items ? "items" : "container",
                                      "--target", context.target.string(), "--"};
   for (const auto& item : context.selection) arguments.push_back(item.string());
   return arguments;

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "extension/menu.h"
+
 namespace NautilusHost {
 
 // What a chosen item works on: the kind of menu it was in, that menu's folder and the selection.
 struct RunContext {
-  int kind = 0;  // 0 the items menu, 1 the folder's menu
+  MenuKind kind = MenuKind::items;  // items, or container for the folder's menu
   std::filesystem::path target;
   std::vector<std::filesystem::path> selection;
 };

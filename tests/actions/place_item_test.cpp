@@ -5,7 +5,6 @@
 
 #include <system_error>
 
-#include "actions/rename_no_replace.h"
 #include "file_fixtures.h"
 #include "support/temp_dir.h"
 
