@@ -66,18 +66,24 @@ void configure(heif_encoder* encoder, Format format) {
   }
 }
 
-// Fills the interleaved plane strip by strip, so no further whole copy of the picture is made.
+// Fills the interleaved plane from the picture's pipeline, decoding on all cores in strips: the
+// plane is the only whole copy of the picture this side of the encoder.
+struct PlaneTarget {
+  uint8_t* plane;
+  size_t stride;
+  size_t rowBytes;
+};
+
+int copyStrip(VipsRegion* region, VipsRect* area, void* target) {
+  const auto* into = static_cast<const PlaneTarget*>(target);
+  for (int y = area->top; y < area->top + area->height; ++y)
+    std::memcpy(into->plane + size_t(y) * into->stride, VIPS_REGION_ADDR(region, 0, y), into->rowBytes);
+  return 0;
+}
+
 void copyPixels(const vips::VImage& picture, uint8_t* plane, int stride) {
-  std::unique_ptr<VipsRegion, void (*)(VipsRegion*)> region(vips_region_new(picture.get_image()),
-                                                            [](VipsRegion* r) { g_object_unref(r); });
-  const size_t rowBytes = size_t(picture.width()) * size_t(picture.bands());
-  constexpr int strip = 64;
-  for (int top = 0; top < picture.height(); top += strip) {
-    VipsRect area{0, top, picture.width(), std::min(strip, picture.height() - top)};
-    if (vips_region_prepare(region.get(), &area) != 0) throw vips::VError();
-    for (int y = area.top; y < area.top + area.height; ++y)
-      std::memcpy(plane + size_t(y) * size_t(stride), VIPS_REGION_ADDR(region.get(), 0, y), rowBytes);
-  }
+  PlaneTarget target{plane, size_t(stride), size_t(picture.width()) * size_t(picture.bands())};
+  if (vips_sink_disc(picture.get_image(), copyStrip, &target) != 0) throw vips::VError();
 }
 
 }  // namespace

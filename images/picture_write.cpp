@@ -12,6 +12,7 @@
 #include "actions/templates.h"
 #include "images/heif_encode.h"
 #include "images/operations.h"
+#include "images/picture_read.h"
 
 using vips::VImage;
 
@@ -99,7 +100,7 @@ VImage prepare(const VImage& picture, Format format) {
   }
   VImage rgb = eightBit(picture, false);
   if (rgb.bands() > 4) rgb = rgb.extract_band(0, VImage::option()->set("n", 4));
-  return rgb.copy_memory();  // decoded on all cores; the encoder then copies it row by row
+  return rgb;  // the encoder's own buffer is filled straight from this pipeline
 }
 
 void encode(VImage& picture, Format format, int descriptor) {
@@ -124,6 +125,8 @@ void encode(VImage& picture, Format format, int descriptor) {
 
 std::filesystem::path write(VImage& picture, const std::filesystem::path& folder, const std::string& name,
                             Format format) {
+  if (!withinPixelLimit(picture.width(), picture.height()))
+    throw fail(Actions::freeURL(folder, name), std::string("写入失败") + tooManyPixels);
   try {
     return Actions::placeNew(folder, name, [&](const std::filesystem::path& temporary) {
       NewFile file(temporary);
