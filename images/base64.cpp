@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "images/base64_encode.h"
-#include "images/read_regular.h"
 #include "images/operations.h"
+#include "platform/file_io.h"
 
 namespace Images {
 namespace {
@@ -68,16 +68,13 @@ void appendBase64(std::string& out, std::string_view bytes) {
 }
 
 std::string base64(const std::filesystem::path& url, bool dataURI) {
-  std::error_code error;
-  const std::uintmax_t reported = std::filesystem::is_regular_file(url, error) ? std::filesystem::file_size(url, error) : 0;
-  if (!error && reported > sizeLimit) throw fail(url, tooLarge);
-
-  std::optional<std::string> bytes = detail::readRegular(url, sizeLimit + 1);
-  if (!bytes) throw fail(url, unreadable);
-  if (bytes->size() > sizeLimit) throw fail(url, tooLarge);
+  // Regular files only: a FIFO would block the read, a device such as /dev/zero never ends.
+  const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, sizeLimit);
+  if (file.status == Platform::FileIO::WholeFile::Status::tooLarge) throw fail(url, tooLarge);
+  if (!file.ok()) throw fail(url, unreadable);
 
   std::string text = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
-  appendBase64(text, *bytes);
+  appendBase64(text, file.bytes);
   return text;
 }
 

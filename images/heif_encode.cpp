@@ -1,15 +1,15 @@
 #include "images/heif_encode.h"
 
 #include <libheif/heif.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/file_io.h"
 
 namespace Images::codec {
 namespace {
@@ -38,20 +38,11 @@ using Handle = std::unique_ptr<heif_image_handle, Releaser<heif_image_handle_rel
 using Options = std::unique_ptr<heif_encoding_options, Releaser<heif_encoding_options_free>>;
 
 heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void* userdata) {
-  const int descriptor = *static_cast<int*>(userdata);
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      static thread_local std::string reason;
-      reason = std::strerror(errno);
-      return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, reason.c_str()};
-    }
-    bytes += written;
-    size -= size_t(written);
-  }
-  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+  const int error = Platform::FileIO::writeAll(*static_cast<int*>(userdata), {static_cast<const char*>(data), size});
+  if (error == 0) return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+  static thread_local std::string reason;
+  reason = std::strerror(error);
+  return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, reason.c_str()};
 }
 
 void configure(heif_encoder* encoder, Format format) {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "images/icns.h"
-#include "images/read_regular.h"
+#include "platform/file_io.h"
 
 using vips::VImage;
 
@@ -21,9 +21,9 @@ bool isIcns(const std::filesystem::path& url) {
 }
 
 std::optional<Icns::Image> icnsImage(const std::filesystem::path& url) {
-  const std::optional<std::string> bytes = detail::readRegular(url, maxIcnsBytes);
-  if (!bytes) return std::nullopt;
-  return Icns::firstImage(*bytes);
+  const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, maxIcnsBytes);
+  if (!file.ok()) return std::nullopt;
+  return Icns::firstImage(file.bytes);
 }
 
 // Read from start to end once, and a cut-off picture is an error rather than grey rows.

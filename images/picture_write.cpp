@@ -13,6 +13,7 @@
 #include "images/heif_encode.h"
 #include "images/operations.h"
 #include "images/picture_read.h"
+#include "platform/file_io.h"
 
 using vips::VImage;
 
@@ -151,14 +152,8 @@ VImage rgba8(const VImage& picture) {
 
 void writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
   NewFile file(path);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file.descriptor(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-    bytes.remove_prefix(size_t(written));
-  }
+  if (const int error = Platform::FileIO::writeAll(file.descriptor(), bytes); error != 0)
+    throw std::system_error(error, std::generic_category(), "write");
   file.close();
 }
 
