@@ -17,7 +17,7 @@ bool somethingAt(const fs::path& path) {
 
 std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return {name, ""};
+  if (dot == std::string::npos || dot == 0) return {name, ""};
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 

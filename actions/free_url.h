@@ -10,8 +10,9 @@ namespace Actions {
 // `name` in `folder` when nothing exists there, else "base N.ext" for the first free N >= 2.
 std::filesystem::path freeURL(const std::filesystem::path& folder, const std::string& name);
 
-// Base and extension: the extension is what follows the last "."; a name that is only a leading
-// dot followed by text, or that ends in ".", has none (the whole name is its base).
+// The extension is what follows the last "."; the base is what comes before it. A name that is
+// only a leading dot followed by text (a hidden file) has no extension: the whole name is its
+// base. A name that ends in "." has an empty extension, and the "." is not part of its base.
 std::pair<std::string, std::string> baseAndExtension(const std::string& name);
 
 }  // namespace Actions

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
 
 #include "images/picture_read.h"
 #include "images/picture_write.h"
@@ -43,13 +44,25 @@ std::filesystem::path loadAndWrite(const std::filesystem::path& source, const He
   }
 }
 
+// A FIFO would block its reader until some writer comes, and a device such as /dev/zero never
+// ends: only regular files (or links to them) are handed to a decoder. Missing files are left
+// to the decoder, which words them as no readable picture.
+bool isOtherThanRegular(const std::filesystem::path& url) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(url, error);
+  const std::filesystem::file_type type = status.type();
+  return !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 void VipsCodec::ready(const std::filesystem::path& source) {
+  if (isOtherThanRegular(source)) throw fail(source, "读取失败");
   if (!startVips()) throw fail(source, "读取失败：libvips 无法启动");
 }
 
 std::optional<PixelSize> VipsCodec::pixelSize(const std::filesystem::path& url) {
+  if (isOtherThanRegular(url)) return std::nullopt;
   const std::optional<Header> header = measure(url);
   if (!header) return std::nullopt;
   return header->displayed;
