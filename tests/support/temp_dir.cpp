@@ -2,6 +2,8 @@
 
 #include "actions/failure.h"
 
+#include <sys/mount.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,6 +29,14 @@ TempDir::~TempDir() {
   }
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& size) {
+  mounted_ = ::mount("tandrel-test", folder_.path().c_str(), "tmpfs", 0, ("size=" + size + ",mode=0777").c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
