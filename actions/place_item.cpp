@@ -74,10 +74,10 @@ void copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) throwErrno(errno, "open");
   struct stat info {};
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = S_ISREG(info.st_mode) ? errno : ENOTSUP;  // swapped for a pipe or device
+  const int status = ::fstat(in, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : ENOTSUP;  // swapped for a pipe?
+  if (status != 0) {
     ::close(in);
-    throwErrno(error, "open");
+    throwErrno(status, "open");
   }
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (out < 0) {

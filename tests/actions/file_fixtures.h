@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/temp_dir.h"
+
 // Small helpers shared by the action tests.
 namespace ActionsTest {
 
@@ -60,12 +62,7 @@ struct OtherFileSystemDir {
   }
 };
 
-// The names directly in a folder, hidden ones included.
-inline std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+using TestSupport::namesIn;
 
 inline mode_t modeOf(const std::filesystem::path& path) {
   struct stat info {};

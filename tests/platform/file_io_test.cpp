@@ -12,16 +12,11 @@
 
 namespace fs = std::filesystem;
 using namespace Platform::FileIO;
+using TestSupport::namesIn;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
 namespace {
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(ReadWhole, GivesOnlyWholeRegularFilesWithinTheLimit) {
   TestSupport::TempDir dir;

@@ -53,6 +53,12 @@ std::string readFile(const std::filesystem::path& path) {
   return buffer.str();
 }
 
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 std::string failureOf(const std::function<void()>& action) {
   try {
     action();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace TestSupport {
@@ -42,6 +43,9 @@ class SmallFileSystem {
 // Writes bytes to a file, creating missing parent folders.
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
+
+// The names directly in a folder, hidden ones included.
+std::set<std::string> namesIn(const std::filesystem::path& folder);
 
 // The description of the Actions::Failure that `action` throws, or "(no failure)".
 std::string failureOf(const std::function<void()>& action);
