@@ -7,6 +7,7 @@
 #include "hosts/common/idle_seam.h"
 #include "platform/controller.h"
 #include "platform/linux/workspace.h"
+#include "storage/log.h"
 
 namespace Hosts {
 namespace {
@@ -62,9 +63,15 @@ std::string applicationIcon(const std::string& application) {
   return made().icon(application);
 }
 
-void releaseMenuSource() {
-  std::lock_guard lock(mutex);
-  source.reset();
+void shutDown() noexcept {
+  try {
+    {
+      std::lock_guard lock(mutex);
+      source.reset();
+    }
+    Log::flush();
+  } catch (...) {
+  }
 }
 
 }  // namespace Hosts
