@@ -119,11 +119,7 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
   if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) throw Problem::failed(tooLarge);
   if (unreachable(code, c)) throw Problem::notRunning();
   if (code != CURLE_OK) {
-    std::string description = error[0] != '\0' ? error : curl_easy_strerror(code);
-    // curl's own words never hold the token, but a message is shown and logged: make sure.
-    if (!endpoint.token.empty() && description.find(endpoint.token) != std::string::npos)
-      description = curl_easy_strerror(code);
-    throw Problem::failed(description);
+    throw Problem::failed(error[0] != '\0' ? error : curl_easy_strerror(code));
   }
 
   long status = 0;
