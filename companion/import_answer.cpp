@@ -5,6 +5,7 @@
 
 #include "companion/import_wire.h"
 #include "companion/json_number.h"
+#include "storage/json_limits.h"
 
 namespace Ombrix::detail {
 namespace {
@@ -60,7 +61,7 @@ class AnswerReader final : public json::json_sax_t {
     } else {
       container();
     }
-    return ++depth_ <= maxDepth;
+    return ++depth_ <= JsonLimits::kMaxDepth;  // a real answer nests three deep
   }
   bool start_array(std::size_t) override {
     if (depth_ == 1 && topIsObject && key_ == "items") {
@@ -70,7 +71,7 @@ class AnswerReader final : public json::json_sax_t {
     } else {
       container();
     }
-    return ++depth_ <= maxDepth;
+    return ++depth_ <= JsonLimits::kMaxDepth;  // a real answer nests three deep
   }
   bool key(string_t& value) override {
     if (depth_ == 1)
@@ -99,8 +100,6 @@ class AnswerReader final : public json::json_sax_t {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
-  // A real answer nests three deep ({"items":[{…}]}); no reader needs more than a few more.
-  static constexpr std::size_t maxDepth = 64;
 
   bool elementOfItems() const { return inItems_ && depth_ == 2; }
 
