@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "extension/finder_sync.h"
-#include "hosts/nautilus/idle_seam.h"
+#include "hosts/common/idle_seam.h"
 #include "module_harness.h"
 #include "platform/controller.h"
 #include "platform/linux/workspace.h"
@@ -54,8 +54,8 @@ Setup& setup() {
   return instance;
 }
 
-using NautilusHost::IdleAlert, NautilusHost::IdleBackground, NautilusHost::IdleMainQueue, NautilusHost::IdlePasteboard,
-    NautilusHost::IdleTasks;
+using Hosts::IdleAlert, Hosts::IdleBackground, Hosts::IdleMainQueue, Hosts::IdlePasteboard,
+    Hosts::IdleTasks;
 
 // FinderSync on the same Linux workspace the module uses, the selection held up front.
 struct DirectExtension {

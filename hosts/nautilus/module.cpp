@@ -4,8 +4,8 @@
 
 #include <gmodule.h>
 
+#include "hosts/common/menu_source.h"
 #include "hosts/nautilus/menu_provider.h"
-#include "hosts/nautilus/menu_source.h"
 #include "storage/log.h"
 
 namespace {
@@ -24,7 +24,7 @@ G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
 
 G_MODULE_EXPORT void nautilus_module_shutdown(void) {
   try {
-    NautilusHost::releaseMenuSource();
+    Hosts::releaseMenuSource();
     Log::flush();
   } catch (...) {
   }

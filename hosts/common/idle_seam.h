@@ -7,7 +7,7 @@
 
 // The parts of the seam that only actions use. No action runs inside the file manager, so
 // they do nothing.
-namespace NautilusHost {
+namespace Hosts {
 
 struct IdlePasteboard : Platform::Pasteboard {
   void clearContents() override {}
@@ -27,4 +27,4 @@ struct IdleTasks : Platform::TaskRunner {
   void start(Platform::Task) override {}
 };
 
-}  // namespace NautilusHost
+}  // namespace Hosts
