@@ -6,24 +6,11 @@
 
 #include <exception>
 
+#include "hosts/common/menu_source.h"
 #include "hosts/dolphin/menu_request.h"
-#include "hosts/nautilus/idle_seam.h"
-#include "hosts/nautilus/menu_source.h"
-#include "platform/linux/workspace.h"
 #include "storage/log.h"
 
 K_PLUGIN_CLASS_WITH_JSON(TandrelFileItemPlugin, "tandrel.json")
-
-namespace {
-
-// Editors show with the icon their .desktop file names.
-std::string applicationIcon(const std::string& application) {
-  static NautilusHost::IdleTasks tasks;
-  static Platform::Linux::Workspace workspace(tasks);
-  return workspace.icon(application);
-}
-
-}  // namespace
 
 TandrelFileItemPlugin::TandrelFileItemPlugin(QObject* parent, const QVariantList&)
     : KAbstractFileItemActionPlugin(parent) {}
@@ -54,27 +41,16 @@ QList<QAction*> TandrelFileItemPlugin::build(const KFileItemListProperties& item
   const KFileItemList list = items.items();
   const bool viewFolder =
       list.size() == 1 && list.first().isDir() && DolphinHost::isViewFolder(list.first(), parentWidget);
-  const auto request = DolphinHost::menuRequest(items.urlList(), viewFolder);
+  auto request = DolphinHost::menuRequest(items.urlList(), viewFolder);
   if (!request) return {};
-
-  auto selection = request->kind == 0 ? std::optional(request->selection) : std::nullopt;
-  const auto menu = NautilusHost::buildMenu(request->kind, std::move(selection), request->target);
+  const auto menu = Hosts::buildMenu(*request);
   if (!menu) return {};
 
-  auto context = std::make_shared<DolphinHost::RunContext>();
-  context->kind = request->kind;
-  context->target = request->target;
-  context->selection = request->selection;
-  auto* batch = new DolphinHost::ActionBatch(
-      std::move(context), applicationIcon,
-      [this](const QString& message) {
-        Log::write("error: " + message.toStdString());
-        Q_EMIT error(message);
-      },
-      parentWidget);
+  auto* batch = new DolphinHost::ActionBatch(parentWidget);
   batch->setParent(this);
   shown_ = batch;
-  return batch->actionsFor(*menu);
+  const auto actions = Hosts::walk(*menu, std::make_shared<const Hosts::Request>(std::move(*request)), *batch);
+  return QList<QAction*>(actions.begin(), actions.end());
 }
 
 #include "file_item_plugin.moc"

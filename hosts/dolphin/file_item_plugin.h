@@ -8,7 +8,7 @@
 
 // What Dolphin loads from kf5/kfileitemaction/tandrel.so and asks for actions on every
 // right-click, with the clicked items (the view's folder alone for a click on empty space).
-// The actions live until the next right-click asks again or the plugin goes away.
+// A menu's actions live until the next right-click asks again or the plugin goes away.
 class TandrelFileItemPlugin : public KAbstractFileItemActionPlugin {
   Q_OBJECT
 
