@@ -16,7 +16,7 @@ sudo=()
 
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DTANDREL_TESTS=OFF -DTANDREL_BENCH=OFF >/dev/null
+  -DTANDREL_TESTS=OFF -DTANDREL_BENCH=OFF -DTANDREL_DOLPHIN=OFF >/dev/null
 cmake --build "$build" --target tandrel tandrel_images tandrel_companion tandrel_nautilus -- -j2
 
 extension_dir=$(pkg-config --variable=extensiondir libnautilus-extension-4)

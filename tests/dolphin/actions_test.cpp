@@ -191,6 +191,7 @@ TEST_F(ActionsTest, DolphinsMenusShowThePluginForEveryKindOfItem) {
       {"a picture and a text file", {DolphinHarness::item(picture), DolphinHarness::item(text)}},
       {"an empty file", {DolphinHarness::item(empty)}},
       {"a folder", {DolphinHarness::item(sub)}},
+      {"a file and a folder", {DolphinHarness::item(text), DolphinHarness::item(sub)}},
       {"empty space", {DolphinHarness::viewFolderItem(work.path())}},
   };
   for (const auto& [what, items] : selections) {
