@@ -19,6 +19,12 @@ void initProviderClass(gpointer providerClass, gpointer) { G_OBJECT_CLASS(provid
 
 }  // namespace
 
+std::string takeString(char* text) {
+  std::string taken = text != nullptr ? text : "";
+  g_free(text);
+  return taken;
+}
+
 void connectChoice(gpointer item, std::unique_ptr<Choice> choice) {
   g_signal_connect_data(item, "activate", G_CALLBACK(activated), choice.release(), dropChoice, GConnectFlags(0));
 }

@@ -98,4 +98,30 @@ GList* providerMenu(gpointer provider, MakeRequest request, MenuAdapter<Owned<It
   return nullptr;
 }
 
+// The text of a string GLib allocated for us, which it frees; empty for null.
+std::string takeString(char* text);
+
+// The menu for the selected items, given as a list of the file manager's file infos.
+template <typename Info, typename Item>
+GList* selectionMenu(gpointer provider, GList* files, char* (*uriOf)(Info*), MenuAdapter<Owned<Item>>& adapter,
+                     void (*itemsUpdated)(gpointer provider)) noexcept {
+  return providerMenu(
+      provider,
+      [&] {
+        std::vector<std::string> uris;
+        for (GList* node = files; node != nullptr; node = node->next) uris.push_back(takeString(uriOf(static_cast<Info*>(node->data))));
+        return selectionRequest(uris);
+      },
+      adapter, itemsUpdated);
+}
+
+// The menu of the folder a window shows.
+template <typename Info, typename Item>
+GList* folderMenu(gpointer provider, Info* folder, char* (*uriOf)(Info*), MenuAdapter<Owned<Item>>& adapter,
+                  void (*itemsUpdated)(gpointer provider)) noexcept {
+  return providerMenu(
+      provider, [&] { return folder == nullptr ? std::nullopt : folderRequest(takeString(uriOf(folder))); }, adapter,
+      itemsUpdated);
+}
+
 }  // namespace Hosts

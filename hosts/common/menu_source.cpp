@@ -1,12 +1,17 @@
 #include "hosts/common/menu_source.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <mutex>
+#include <tuple>
+#include <unordered_map>
 
 #include "extension/finder_sync.h"
 #include "hosts/common/idle_seam.h"
 #include "platform/controller.h"
 #include "platform/linux/workspace.h"
+#include "storage/log.h"
 
 namespace Hosts {
 namespace {
@@ -29,7 +34,18 @@ class MenuSource {
     return extension_.menu(extensionKind(request.menu));
   }
 
-  std::string icon(const std::string& application) { return workspace_.icon(application); }
+  // The workspace reads the whole application entry for an icon, several times the cost of the
+  // rest of a menu; an editor's icon is asked for on every right-click, so it is kept until the
+  // file changes.
+  std::string icon(const std::string& application) {
+    struct stat status {};
+    if (::stat(application.c_str(), &status) != 0) return {};
+    const Stamp stamp{status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    auto known = icons_.find(application);
+    if (known != icons_.end() && known->second.first == stamp) return known->second.second;
+    if (icons_.size() > 64) icons_.clear();
+    return icons_.insert_or_assign(application, std::make_pair(stamp, workspace_.icon(application))).first->second.second;
+  }
 
  private:
   Platform::FixedController controller_{std::nullopt, std::nullopt};
@@ -40,6 +56,8 @@ class MenuSource {
   IdleMainQueue main_;
   IdleBackground background_;
   FinderSync extension_;
+  using Stamp = std::tuple<ino_t, off_t, time_t, long>;
+  std::unordered_map<std::string, std::pair<Stamp, std::string>> icons_;
 };
 
 std::mutex mutex;
@@ -62,9 +80,15 @@ std::string applicationIcon(const std::string& application) {
   return made().icon(application);
 }
 
-void releaseMenuSource() {
-  std::lock_guard lock(mutex);
-  source.reset();
+void shutDown() noexcept {
+  try {
+    {
+      std::lock_guard lock(mutex);
+      source.reset();
+    }
+    Log::flush();
+  } catch (...) {
+  }
 }
 
 }  // namespace Hosts

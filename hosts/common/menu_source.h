@@ -16,7 +16,7 @@ std::optional<Menu> buildMenu(const Request& request);
 // An application's own icon as the workspace gives it (an icon name or an image file), or empty.
 std::string applicationIcon(const std::string& application);
 
-// Drops the extension, when the module is shut down.
-void releaseMenuSource();
+// Drops the extension and writes out the log, when the module is shut down.
+void shutDown() noexcept;
 
 }  // namespace Hosts

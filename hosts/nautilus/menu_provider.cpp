@@ -7,29 +7,18 @@
 namespace NautilusHost {
 namespace {
 
-std::string uriOf(NautilusFileInfo* file) {
-  char* uri = nautilus_file_info_get_uri(file);
-  std::string text = uri ? uri : "";
-  g_free(uri);
-  return text;
-}
-
 void itemsUpdated(gpointer provider) { nautilus_menu_provider_emit_items_updated_signal(NAUTILUS_MENU_PROVIDER(provider)); }
 
 // The items menu: the selection, in the folder that holds the first selected item.
 GList* fileItems(NautilusMenuProvider* provider, GList* files) {
   NautilusItems adapter;
-  return Hosts::providerMenu(provider, [&]() -> std::optional<Hosts::Request> {
-    std::vector<std::string> uris;
-    for (GList* node = files; node != nullptr; node = node->next) uris.push_back(uriOf(NAUTILUS_FILE_INFO(node->data)));
-    return Hosts::selectionRequest(uris);
-  }, adapter, itemsUpdated);
+  return Hosts::selectionMenu(provider, files, nautilus_file_info_get_uri, adapter, itemsUpdated);
 }
 
 // The folder's menu, for a click on the empty space of a window.
 GList* backgroundItems(NautilusMenuProvider* provider, NautilusFileInfo* folder) {
   NautilusItems adapter;
-  return Hosts::providerMenu(provider, [&] { return Hosts::folderRequest(uriOf(folder)); }, adapter, itemsUpdated);
+  return Hosts::folderMenu(provider, folder, nautilus_file_info_get_uri, adapter, itemsUpdated);
 }
 
 void initInterface(gpointer iface, gpointer) {

@@ -5,31 +5,34 @@
 #include <set>
 
 #include "actions/cut_list.h"
-#include "nautilus_fixture.h"
+#include "host_fixture.h"
 #include "storage/config_store.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 
 namespace {
 
-using NautilusHarness::FileList;
-using NautilusHarness::MenuItems;
-using NautilusHarness::Node;
-using NautilusHarness::outline;
+using HostModules::MenuItems;
+using HostModules::Node;
+using HostModules::outline;
 
-void outlineInto(const nlohmann::json& entries, const std::string& indent, std::vector<std::string>& lines) {
+void outlineInto(const nlohmann::json& entries, bool separators, const std::string& indent,
+                 std::vector<std::string>& lines) {
   for (const auto& entry : entries) {
-    if (entry.value("separator", false)) continue;
+    if (entry.value("separator", false)) {
+      if (separators) lines.push_back(indent + "---");
+      continue;
+    }
     lines.push_back(indent + entry.at("title").get<std::string>());
-    if (entry.at("submenu").is_array()) outlineInto(entry.at("submenu"), indent + "  ", lines);
+    if (entry.at("submenu").is_array()) outlineInto(entry.at("submenu"), separators, indent + "  ", lines);
   }
 }
 
-// `tandrel menu --json` in the outline form of the harness, separators left out.
-std::vector<std::string> outlineOfJSON(const std::string& text) {
+// `tandrel menu --json` in the outline form of the harness, separators kept where the host shows them.
+std::vector<std::string> outlineOfJSON(const std::string& text, bool separators) {
   std::vector<std::string> lines;
   const auto menu = nlohmann::json::parse(text);
-  if (!menu.is_null()) outlineInto(menu, "", lines);
+  if (!menu.is_null()) outlineInto(menu, separators, "", lines);
   return lines;
 }
 
@@ -53,7 +56,8 @@ std::vector<std::string> withPaths(std::vector<std::string> arguments, const std
   return arguments;
 }
 
-class MenuProviderTest : public NautilusModuleTest {
+
+class MenuProviderTest : public HostModuleTest {
  protected:
   // Ombrix's presence depends on the machine; the other sections are on.
   void saveConfig(std::vector<std::string> editors = {}) {
@@ -64,25 +68,25 @@ class MenuProviderTest : public NautilusModuleTest {
   }
 };
 
-TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenuWithoutSeparators) {
+TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
   saveConfig();
   const std::vector<std::filesystem::path> selection = {file("a b.txt"), file("-封面 “1”.png"), file("第\n二.md")};
-  FileList files(selection);
-  MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+  MenuItems items(host.fileItems(uris(selection)));
 
   EXPECT_EQ(topLabels(items), (std::vector<std::string>{"在这里打开终端", "拷贝路径", "图片", "剪切"}));
   const auto command = runTandrel(withPaths({"menu", "--json", "--kind", "items", "--target", work.path(), "--"}, selection));
   ASSERT_EQ(command.status, 0) << command.err;
-  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out));
-  // The picture tools: 14 entries, their three separators dropped.
-  EXPECT_EQ(items.nodes()[2].submenu.size(), 14u);
+  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
+  // The picture tools: 14 entries, and their three separators where the host shows them.
+  EXPECT_EQ(items.nodes()[2].submenu.size(), host.showsSeparators ? 17u : 14u);
 
   std::set<std::string> names;
   checkNames(items.nodes(), "Tandrel-items-", names);
 }
 
 TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
-  const auto editor = file("stand-in.desktop", "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nExec=/bin/true %F\n");
+  const auto editor = file("stand-in.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nIcon=stand-in-editor\nExec=/bin/true %F\n");
   TestSupport::writeFile(Paths::templates() / "my_note.txt", "");
   TestSupport::writeFile(Paths::templates() / "__init__.py", "");
   saveConfig({editor.string()});
@@ -90,9 +94,7 @@ TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   const auto folder = work.path() / "目标 “文件夹”";
   std::filesystem::create_directory(folder);
 
-  NautilusFileInfo* current = NautilusHarness::fileInfoForPath(folder);
-  MenuItems items(nautilus_menu_provider_get_background_items(provider, current));
-  g_object_unref(current);
+  MenuItems items(host.folderItems(uri(folder)));
 
   EXPECT_EQ(topLabels(items),
             (std::vector<std::string>{"新建文件", "在这里打开终端", "用…打开", "拷贝路径", "粘贴到这里（1 项）"}));
@@ -100,27 +102,53 @@ TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   EXPECT_NO_THROW(items.find({"新建文件", "my_note.txt"}));
   const auto command = runTandrel({"menu", "--json", "--kind", "container", "--target", folder.string()});
   ASSERT_EQ(command.status, 0) << command.err;
-  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out));
+  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
 
   std::set<std::string> names;
   checkNames(items.nodes(), "Tandrel-folder-", names);
 }
 
+// Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
+TEST_F(MenuProviderTest, ItemsCarryThemeIconsWhereTheHostShowsIcons) {
+  const auto editor = file("stand-in.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+  saveConfig({editor.string()});
+  Actions::setCut({file("cut me.txt")});
+  MenuItems folderMenu(host.folderItems(uri(work.path())));
+  MenuItems itemsMenu(host.fileItems(uris({file("a.png")})));
+
+  struct Case {
+    const MenuItems& menu;
+    std::vector<std::string> path;
+    std::string icon;
+  };
+  const Case cases[] = {
+      {folderMenu, {"新建文件"}, "document-new"},
+      {folderMenu, {"在这里打开终端"}, "utilities-terminal"},
+      {folderMenu, {"用…打开", "Editor"}, "stand-in-editor"},
+      {folderMenu, {"拷贝路径"}, "edit-copy"},
+      {folderMenu, {"粘贴到这里（1 项）"}, "edit-paste"},
+      {itemsMenu, {"图片"}, "image-x-generic"},
+      {itemsMenu, {"剪切"}, "edit-cut"},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(test.menu.find(test.path).icon, host.showsIcons ? test.icon : "") << test.path.back();
+}
+
 void watchAll(const std::vector<Node>& nodes, std::vector<std::unique_ptr<gpointer>>& watched) {
   for (const auto& node : nodes) {
     watched.push_back(std::make_unique<gpointer>(node.item));
-    g_object_add_weak_pointer(G_OBJECT(node.item), watched.back().get());
+    g_object_add_weak_pointer(node.item, watched.back().get());
     watchAll(node.submenu, watched);
   }
 }
 
-// Nautilus drops the list it was given; every item, submenus' included, must go with it.
+// The file manager drops the list it was given; every item, submenus' included, must go with it.
 TEST_F(MenuProviderTest, DroppedMenusReleaseAllTheirItems) {
   saveConfig();
-  FileList files(std::vector<std::filesystem::path>{file("a.png")});
   std::vector<std::unique_ptr<gpointer>> watched;
   {
-    MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+    MenuItems items(host.fileItems(uris({file("a.png")})));
     watchAll(items.nodes(), watched);
   }
   ASSERT_GT(watched.size(), 20u);
@@ -132,36 +160,28 @@ TEST_F(MenuProviderTest, NoMenuWhenEverySectionIsOff) {
   config.showNewFile = config.showTerminal = config.showOpenWith = config.showCopyPath = config.showCutPaste =
       config.showImageTools = config.showOmbrix = false;
   ASSERT_TRUE(ConfigStore::save(config));
-  FileList files(std::vector<std::filesystem::path>{file("a.png")});
-  NautilusFileInfo* current = NautilusHarness::fileInfoForPath(work.path());
-
-  EXPECT_EQ(nautilus_menu_provider_get_file_items(provider, files.get()), nullptr);
-  EXPECT_EQ(nautilus_menu_provider_get_background_items(provider, current), nullptr);
-  g_object_unref(current);
+  EXPECT_EQ(host.fileItems(uris({file("a.png")})), nullptr);
+  EXPECT_EQ(host.folderItems(uri(work.path())), nullptr);
 }
 
 TEST_F(MenuProviderTest, ItemsAwayFromTheLocalFileSystemGetNoMenu) {
   saveConfig();
-  const std::string local = "file://" + file("local.png").string();
+  const std::string local = uri(file("local.png"));
   const std::vector<std::vector<std::string>> selections = {
       {"sftp://example.com/home/user/a.png"},
       {"trash:///a.png"},
       {"recent:///file%3A%2F%2F%2Ftmp%2Fa.png"},
+      {"file://otherhost/tmp/a.png"},
       {local, "sftp://example.com/b.png"},  // one remote item is enough
       {"sftp://example.com/b.png", local},
+      {},
   };
-  for (const auto& uris : selections) {
-    FileList files(uris);
-    EXPECT_EQ(nautilus_menu_provider_get_file_items(provider, files.get()), nullptr) << uris.front();
-  }
-  for (const char* uri : {"trash:///", "sftp://example.com/home/user", "recent:///", "network:///"}) {
-    NautilusFileInfo* folder = NautilusHarness::fileInfoForUri(uri);
-    EXPECT_EQ(nautilus_menu_provider_get_background_items(provider, folder), nullptr) << uri;
-    g_object_unref(folder);
-  }
+  for (const auto& selection : selections)
+    EXPECT_EQ(host.fileItems(selection), nullptr) << (selection.empty() ? "nothing" : selection.front());
+  for (const char* folder : {"trash:///", "sftp://example.com/home/user", "recent:///", "network:///", "not a uri"})
+    EXPECT_EQ(host.folderItems(folder), nullptr) << folder;
   // The same local item still gets its menu.
-  FileList files(std::vector<std::string>{local});
-  EXPECT_FALSE(MenuItems(nautilus_menu_provider_get_file_items(provider, files.get())).empty());
+  EXPECT_FALSE(MenuItems(host.fileItems({local})).empty());
 }
 
 size_t startsLogged() {
@@ -178,15 +198,11 @@ size_t startsLogged() {
 TEST_F(MenuProviderTest, ExtensionStartsOncePerModuleLoad) {
   saveConfig();
   const size_t before = startsLogged();
-  FileList files(std::vector<std::filesystem::path>{file("a.txt")});
-  NautilusFileInfo* current = NautilusHarness::fileInfoForPath(work.path());
   for (int i = 0; i < 3; ++i) {
-    MenuItems itemsMenu(nautilus_menu_provider_get_file_items(provider, files.get()));
-    MenuItems folderMenu(nautilus_menu_provider_get_background_items(provider, current));
+    MenuItems itemsMenu(host.fileItems(uris({file("a.txt")})));
+    MenuItems folderMenu(host.folderItems(uri(work.path())));
     EXPECT_FALSE(itemsMenu.empty() || folderMenu.empty());
   }
-  g_object_unref(current);
-
   const size_t after = startsLogged();
   EXPECT_GE(after, 1u);
   EXPECT_LE(after - before, 1u);

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "nautilus_fixture.h"
+#include "host_fixture.h"
 #include "storage/config_store.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 
 namespace {
 
-using NautilusHarness::FileList;
-using NautilusHarness::MenuItems;
+using HostModules::MenuItems;
+
 
 using TestSupport::noChildren;
 using TestSupport::splitAtNul;
 
-class ActivationTest : public NautilusModuleTest {
+class ActivationTest : public HostModuleTest {
  protected:
   ActivationTest() {
     Config config;
@@ -62,13 +62,9 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
   for (const auto& test : cases) {
     const auto record = recordArguments();
     std::filesystem::remove(record);
-    FileList files(selection);
-    NautilusFileInfo* current = NautilusHarness::fileInfoForPath(folder);
-    MenuItems items(test.itemsMenu ? nautilus_menu_provider_get_file_items(provider, files.get())
-                                   : nautilus_menu_provider_get_background_items(provider, current));
-    g_object_unref(current);
+    MenuItems items(test.itemsMenu ? host.fileItems(uris(selection)) : host.folderItems(uri(folder)));
 
-    nautilus_menu_item_activate(items.find({"拷贝路径", "完整路径"}));
+    host.activate(items.find({"拷贝路径", "完整路径"}).item);
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(record); })) << "the command was not started";
     auto recorded = splitAtNul(TestSupport::readFile(record));
     ASSERT_FALSE(recorded.empty());
@@ -92,14 +88,13 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 // With a command that cannot be started, every start shows in the log: submenu parents start
-// nothing, each leaf one command, and Files carries on.
+// nothing, each leaf one command, and the file manager carries on.
 TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
   setenv("TANDREL_COMMAND", (records.path() / "missing" / "tandrel").c_str(), 1);
-  FileList files(std::vector<std::filesystem::path>{file("a.png")});
-  MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+  MenuItems items(host.fileItems(uris({file("a.png")})));
   size_t leaves = 0;
   for (const auto& node : items.nodes()) {
-    nautilus_menu_item_activate(node.item);
+    host.activate(node.item);
     if (node.submenu.empty()) ++leaves;
   }
   Log::flush();
@@ -107,7 +102,7 @@ TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
   EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves);
   EXPECT_EQ(leaves, 2u);  // 在这里打开终端, 剪切; not 拷贝路径 and 图片
 
-  nautilus_menu_item_activate(items.find({"图片", "拷贝尺寸"}));
+  host.activate(items.find({"图片", "拷贝尺寸"}).item);
   Log::flush();
   EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 1);
   EXPECT_TRUE(noChildren());
@@ -117,14 +112,12 @@ TEST_F(ActivationTest, NewFileFromTemplateAppearsInTheFolder) {
   setenv("TANDREL_COMMAND", TANDREL_COMMAND_PATH, 1);
   const auto folder = work.path() / "新 文件夹 “x”";
   std::filesystem::create_directory(folder);
-  NautilusFileInfo* current = NautilusHarness::fileInfoForPath(folder);
-  MenuItems items(nautilus_menu_provider_get_background_items(provider, current));
-  g_object_unref(current);
+  MenuItems items(host.folderItems(uri(folder)));
   ASSERT_FALSE(items.empty());
   ASSERT_EQ(items.nodes().front().label, "新建文件");
   const auto& firstTemplate = items.nodes().front().submenu.at(0);
 
-  nautilus_menu_item_activate(firstTemplate.item);
+  host.activate(firstTemplate.item);
   std::filesystem::path made;
   ASSERT_TRUE(waitFor([&] {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) made = entry.path();
@@ -140,10 +133,9 @@ TEST_F(ActivationTest, ShrinkWritesTheHalfSizedPicture) {
   setenv("TANDREL_COMMAND", TANDREL_COMMAND_PATH, 1);
   const auto picture = work.path() / "-照片 “1”.png";
   makePicture(picture, 64, 48);
-  FileList files(std::vector<std::filesystem::path>{file("notes.txt"), picture});
-  MenuItems items(nautilus_menu_provider_get_file_items(provider, files.get()));
+  MenuItems items(host.fileItems(uris({file("notes.txt"), picture})));
 
-  nautilus_menu_item_activate(items.find({"图片", "缩小到 50%"}));
+  host.activate(items.find({"图片", "缩小到 50%"}).item);
   const auto shrunk = work.path() / "-照片 “1” 50%.png";
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(shrunk); })) << "no shrunk picture";
   EXPECT_EQ(pngSize(shrunk), std::make_pair(32, 24));

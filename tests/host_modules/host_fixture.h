@@ -6,22 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "module_harness.h"
+#include "host_module.h"
 #include "support/commands.h"
 #include "support/temp_dir.h"
 
 // A fresh storage root shared with every `tandrel` the test starts, a work folder, and the
-// module's menu provider (loaded once per process, as Nautilus does).
-class NautilusModuleTest : public ::testing::Test {
+// module under test (loaded once per process, as its file manager does).
+class HostModuleTest : public ::testing::Test {
  protected:
-  NautilusModuleTest();
+  HostModuleTest();
 
   std::filesystem::path file(const std::string& name, const std::string& bytes = "x");
 
   std::filesystem::path root;
   TestSupport::TempDir work;
-  NautilusMenuProvider* provider;
+  HostModules::HostModule& host;
 };
+
+// The file: URIs of paths, as the file managers give them, and of one path.
+std::vector<std::string> uris(const std::vector<std::filesystem::path>& paths);
+std::string uri(const std::filesystem::path& path);
 
 using TestSupport::CommandResult, TestSupport::makePicture, TestSupport::pngSize, TestSupport::runCommand,
     TestSupport::waitFor;

@@ -1,10 +1,10 @@
-// Building a menu through the Nautilus module (file infos in, Nautilus menu items out) against
-// FinderSync::menu alone on the same selection, settings and storage root:
-//   get_file_items, three files incl. a picture   vs  FinderSync::menu(0)
-//   get_background_items of their folder          vs  FinderSync::menu(1)
-// and the floor of any Nautilus extension: making and dropping as many bare menu items as the
-// items menu holds (22).
-// Run: build-nautilus/bin/nautilus_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
+// Building a menu through a file manager's module (file infos in, the host's menu items out)
+// against FinderSync::menu alone on the same selection, settings and storage root:
+//   the items menu of three files incl. a picture   vs  FinderSync::menu(0)
+//   the folder menu of their folder                 vs  FinderSync::menu(1)
+// and the floor of any extension of that host: making and dropping as many bare menu items as
+// the items menu holds.
+// Run: build/bin/<host>_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -16,7 +16,7 @@
 
 #include "extension/finder_sync.h"
 #include "hosts/common/idle_seam.h"
-#include "module_harness.h"
+#include "host_module.h"
 #include "platform/controller.h"
 #include "platform/linux/workspace.h"
 #include "storage/config_store.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 struct Setup {
   fs::path folder;
   std::vector<fs::path> selection;
-  NautilusMenuProvider* provider = nullptr;
+  std::vector<std::string> uris;
 
   Setup() {
     std::string pattern = (fs::temp_directory_path() / "tandrel-bench-XXXXXX").string();
@@ -39,13 +39,14 @@ struct Setup {
     for (const char* name : {"notes.txt", "picture.png", "readme.md"}) {
       std::ofstream(folder / name) << "x";
       selection.push_back(folder / name);
+      uris.push_back("file://" + (folder / name).string());
     }
     const fs::path editor = fs::path(pattern) / "editor.desktop";
     std::ofstream(editor) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true %F\n";
     Config config;
     config.editors = {editor.string()};
     ConfigStore::save(config);
-    provider = NautilusHarness::loadMenuProvider(NAUTILUS_MODULE);
+    HostModules::hostModule();
   }
 };
 
@@ -74,11 +75,11 @@ struct DirectExtension {
 };
 
 void BM_ModuleFileItems(benchmark::State& state) {
-  NautilusHarness::FileList files(setup().selection);
+  auto& host = HostModules::hostModule();
   for (auto _ : state) {
-    GList* items = nautilus_menu_provider_get_file_items(setup().provider, files.get());
+    GList* items = host.fileItems(setup().uris);
     if (items == nullptr) state.SkipWithError("no menu");
-    nautilus_menu_item_list_free(items);
+    host.freeItems(items);
   }
 }
 BENCHMARK(BM_ModuleFileItems);
@@ -89,16 +90,16 @@ void BM_FinderSyncItemsMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderSyncItemsMenu);
 
-void BM_ModuleBackgroundItems(benchmark::State& state) {
-  NautilusFileInfo* folder = NautilusHarness::fileInfoForPath(setup().folder);
+void BM_ModuleFolderItems(benchmark::State& state) {
+  auto& host = HostModules::hostModule();
+  const std::string folder = "file://" + setup().folder.string();
   for (auto _ : state) {
-    GList* items = nautilus_menu_provider_get_background_items(setup().provider, folder);
+    GList* items = host.folderItems(folder);
     if (items == nullptr) state.SkipWithError("no menu");
-    nautilus_menu_item_list_free(items);
+    host.freeItems(items);
   }
-  g_object_unref(folder);
 }
-BENCHMARK(BM_ModuleBackgroundItems);
+BENCHMARK(BM_ModuleFolderItems);
 
 void BM_FinderSyncFolderMenu(benchmark::State& state) {
   DirectExtension direct(std::nullopt);
@@ -106,24 +107,26 @@ void BM_FinderSyncFolderMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderSyncFolderMenu);
 
-size_t itemCount(const Menu& menu) {
+// The host's items for the menu: separators count where the host makes them.
+size_t itemCount(const Menu& menu, bool separators) {
   size_t count = 0;
   for (const auto& item : menu.items)
-    if (!item.separator) count += 1 + (item.submenu ? itemCount(*item.submenu) : 0);
+    if (!item.separator || separators) count += 1 + (item.submenu ? itemCount(*item.submenu, separators) : 0);
   return count;
 }
 
-void BM_BareNautilusItems(benchmark::State& state) {
+void BM_BareHostItems(benchmark::State& state) {
+  auto& host = HostModules::hostModule();
   DirectExtension direct(setup().selection);
-  const size_t count = itemCount(*direct.extension.menu(0));
-  std::vector<NautilusMenuItem*> items(count);
+  const size_t count = itemCount(*direct.extension.menu(0), host.showsSeparators);
+  std::vector<GObject*> items(count);
   for (auto _ : state) {
-    for (auto& item : items) item = nautilus_menu_item_new("Tandrel-items-1-2", "完整路径", nullptr, nullptr);
+    for (auto& item : items) item = host.bareItem();
     for (auto* item : items) g_object_unref(item);
   }
   state.counters["items"] = double(count);
 }
-BENCHMARK(BM_BareNautilusItems);
+BENCHMARK(BM_BareHostItems);
 
 }  // namespace
 

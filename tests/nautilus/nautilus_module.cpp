@@ -1,0 +1,81 @@
+// Plays GNOME Files towards the Nautilus module.
+#include <nautilus-extension.h>
+
+#include <stdexcept>
+
+#include "host_module.h"
+
+// A file as the file manager describes it to extensions, for any location.
+struct StandInFileInfo {
+  GObject parent;
+  char* uri;
+};
+struct StandInFileInfoClass {
+  GObjectClass parent;
+};
+static void stand_in_file_info_interface_init(NautilusFileInfoInterface* iface);
+G_DEFINE_TYPE_WITH_CODE(StandInFileInfo, stand_in_file_info, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(NAUTILUS_TYPE_FILE_INFO, stand_in_file_info_interface_init))
+
+static void stand_in_file_info_interface_init(NautilusFileInfoInterface* iface) {
+  iface->get_uri = [](NautilusFileInfo* info) { return g_strdup(reinterpret_cast<StandInFileInfo*>(info)->uri); };
+}
+static void stand_in_file_info_finalize(GObject* object) {
+  g_free(reinterpret_cast<StandInFileInfo*>(object)->uri);
+  G_OBJECT_CLASS(stand_in_file_info_parent_class)->finalize(object);
+}
+static void stand_in_file_info_class_init(StandInFileInfoClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = stand_in_file_info_finalize;
+}
+static void stand_in_file_info_init(StandInFileInfo*) {}
+
+namespace HostModules {
+namespace {
+
+NautilusFileInfo* fileInfo(const std::string& uri) {
+  auto* info = static_cast<StandInFileInfo*>(g_object_new(stand_in_file_info_get_type(), nullptr));
+  info->uri = g_strdup(uri.c_str());
+  return NAUTILUS_FILE_INFO(info);
+}
+
+HostModule load() {
+  HostModule host;
+  host.name = "nautilus";
+  host.library = MODULE_PATH;
+  host.emitsItemsUpdated = true;
+  for (GObject* object : loadTypeModule(host.library, "nautilus"))
+    if (NAUTILUS_IS_MENU_PROVIDER(object) && host.provider == nullptr)
+      host.provider = object;
+    else
+      g_object_unref(object);
+  if (host.provider == nullptr) throw std::runtime_error("no menu provider");
+  auto* provider = NAUTILUS_MENU_PROVIDER(host.provider);
+  host.fileItems = [provider](const std::vector<std::string>& uris) {
+    GList* files = nullptr;
+    for (const auto& uri : uris) files = g_list_append(files, fileInfo(uri));
+    GList* items = nautilus_menu_provider_get_file_items(provider, files);
+    nautilus_file_info_list_free(files);
+    return items;
+  };
+  host.folderItems = [provider](const std::string& uri) {
+    NautilusFileInfo* folder = fileInfo(uri);
+    GList* items = nautilus_menu_provider_get_background_items(provider, folder);
+    g_object_unref(folder);
+    return items;
+  };
+  host.menuItems = [](GObject* menu) { return nautilus_menu_get_items(NAUTILUS_MENU(menu)); };
+  host.freeItems = nautilus_menu_item_list_free;
+  host.activate = [](GObject* item) { nautilus_menu_item_activate(NAUTILUS_MENU_ITEM(item)); };
+  host.bareItem = [] { return G_OBJECT(nautilus_menu_item_new("Tandrel-items-1-2", "完整路径", nullptr, nullptr)); };
+  return host;
+}
+
+}  // namespace
+
+HostModule& hostModule() {
+  static HostModule host = load();
+  host.bareItem = [] { return G_OBJECT(nautilus_menu_item_new("Tandrel-items-1-2", "完整路径", nullptr, nullptr)); };
+  return host;
+}
+
+}  // namespace HostModules
