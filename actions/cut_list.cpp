@@ -1,18 +1,20 @@
 #include "actions/cut_list.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <atomic>
+#include <cctype>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "actions/failure.h"
 #include "actions/place_item.h"
 #include "actions/url_path.h"
+#include "platform/file_io.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -22,20 +24,66 @@ namespace Actions {
 namespace {
 
 // Far beyond any real cut list; a larger file is not one of ours and is not read into memory.
-constexpr off_t maxListBytes = 64 << 20;
+constexpr std::size_t maxListBytes = 64 << 20;
+
+// A path that is not UTF-8 cannot be JSON text. It is kept as a file URL whose bytes outside
+// letters, digits, "-._~/" are %XX escapes: lossless, pure ASCII, and, not being an absolute
+// path, passed over by any reader that only knows plain paths.
+constexpr std::string_view urlScheme = "file://";
+
+std::string fileURL(const std::string& path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string url(urlScheme);
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      url += char(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The path a file URL of ours names; empty when it is not one.
+std::string pathOfURL(std::string_view url) {
+  url.remove_prefix(urlScheme.size());
+  std::string path;
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (url[i] != '%') {
+      path += url[i];
+      continue;
+    }
+    const int high = i + 1 < url.size() ? hexValue(url[i + 1]) : -1;
+    const int low = i + 2 < url.size() ? hexValue(url[i + 2]) : -1;
+    if (high < 0 || low < 0) return {};
+    path += char(high * 16 + low);
+    i += 2;
+  }
+  return path;
+}
 
 // The written form: compact, UTF-8 as is, every "/" as "\/". No JSON escape contains "/",
 // so escaping it after the library's encoding is exact.
 std::string encode(const std::vector<fs::path>& urls) {
   std::string text = "[";
   for (const fs::path& url : urls) {
+    std::string element;
     try {
-      std::string element = json(urlPath(url)).dump(-1, ' ', false, json::error_handler_t::strict);
-      if (text.size() > 1) text += ',';
-      text += element;
+      element = json(urlPath(url)).dump(-1, ' ', false, json::error_handler_t::strict);
     } catch (const json::exception&) {
-      // A name that is not UTF-8 cannot be written as JSON text; it is left out of the list.
+      element = json(fileURL(urlPath(url))).dump();
     }
+    if (text.size() > 1) text += ',';
+    text += element;
   }
   text += ']';
   std::string escaped;
@@ -45,48 +93,6 @@ std::string encode(const std::vector<fs::path>& urls) {
     else escaped += c;
   }
   return escaped;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-// A temporary beside the target, then rename: a reader sees the old list or the new one.
-void writeAtomically(const fs::path& file, const std::string& bytes) {
-  std::string temporary = (file.parent_path() / ".cut.json-XXXXXX").string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return;
-  const bool written = writeAll(fd, bytes);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) ::unlink(temporary.c_str());
-}
-
-// The whole file, when it is a regular file of sensible size. O_NONBLOCK keeps a FIFO put in
-// its place from hanging the menu.
-bool readList(const fs::path& file, std::string& bytes) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxListBytes;
-  if (ok) {
-    bytes.resize(size_t(info.st_size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;  // shrank while being read: not a whole list
-      else done += size_t(n);
-    }
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Accepts exactly one array of strings and stops at the first thing that is not, so neither
@@ -122,6 +128,34 @@ bool somethingAt(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// The items a list file names that still exist, in stored order. Only a regular file of
+// sensible size is read: a FIFO put in its place must not hang the menu.
+std::vector<fs::path> itemsIn(const fs::path& file) {
+  const Platform::FileIO::WholeFile list = Platform::FileIO::readWhole(file, maxListBytes);
+  if (!list.ok()) return {};
+  StringArray strings;
+  if (!json::sax_parse(list.bytes, &strings)) return {};
+
+  std::vector<fs::path> items;
+  for (std::string& path : strings.strings) {
+    if (path.starts_with(urlScheme)) path = pathOfURL(path);
+    // Only absolute paths are ours; a NUL would cut the path short at the system call.
+    if (!path.starts_with('/') || path.find('\0') != std::string::npos) continue;
+    if (somethingAt(path)) items.emplace_back(path);
+  }
+  return items;
+}
+
+// Takes the cut list away for one paste: renamed in one step, so that of two pastes at once
+// only one gets it and the other finds no list. Empty when there is no list.
+fs::path claimList() {
+  static std::atomic<unsigned> counter{0};
+  const fs::path claim = Paths::root() / (".cut.json-" + std::to_string(::getpid()) + "-" +
+                                          std::to_string(counter++) + ".pasting");
+  if (::rename(Paths::cut().c_str(), claim.c_str()) == 0) return claim;
+  return {};
+}
+
 // Standardised: "." and ".." resolved, repeated and trailing "/" dropped.
 std::string standardised(const fs::path& url) { return urlPath(url.lexically_normal()); }
 
@@ -130,23 +164,11 @@ std::string standardised(const fs::path& url) { return urlPath(url.lexically_nor
 void setCut(const std::vector<fs::path>& urls) {
   std::error_code ignored;
   fs::create_directories(Paths::root(), ignored);
-  writeAtomically(Paths::cut(), encode(urls));
+  // It names the user's files: readable by the user alone.
+  Platform::FileIO::saveAtomically(Paths::cut(), encode(urls), 0600);
 }
 
-std::vector<fs::path> cutItems() {
-  std::string bytes;
-  if (!readList(Paths::cut(), bytes)) return {};
-  StringArray list;
-  if (!json::sax_parse(bytes, &list)) return {};
-
-  std::vector<fs::path> items;
-  for (const std::string& path : list.strings) {
-    // Only absolute paths are ours; a NUL would cut the path short at the system call.
-    if (!path.starts_with('/') || path.find('\0') != std::string::npos) continue;
-    if (somethingAt(path)) items.emplace_back(path);
-  }
-  return items;
-}
+std::vector<fs::path> cutItems() { return itemsIn(Paths::cut()); }
 
 void clearCut() {
   std::error_code ignored;
@@ -154,11 +176,15 @@ void clearCut() {
 }
 
 std::vector<fs::path> paste(const fs::path& into) {
-  const std::vector<fs::path> items = cutItems();
-  // Whatever happens, the list is forgotten: failed items are not kept for a retry.
-  struct ClearAtEnd {
-    ~ClearAtEnd() { clearCut(); }
-  } clearAtEnd;
+  // Whatever happens, the list is forgotten: failed items are not kept for a retry. A new cut
+  // made while this paste runs is a new list and stays.
+  struct Claim {
+    fs::path file = claimList();
+    ~Claim() {
+      if (!file.empty()) ::unlink(file.c_str());
+    }
+  } claim;
+  const std::vector<fs::path> items = claim.file.empty() ? std::vector<fs::path>{} : itemsIn(claim.file);
 
   const std::string destination = standardised(into);
   std::vector<fs::path> pasted;
@@ -178,6 +204,8 @@ std::vector<fs::path> paste(const fs::path& into) {
     } else {
       try {
         pasted.push_back(moveInto(item, into, name));
+      } catch (const MoveNotFinished& error) {
+        problem("“" + name + "”：" + error.code().message() + "，完整的一份在“" + urlPath(error.whole) + "”");
       } catch (const std::system_error& error) {
         problem("“" + name + "”：" + error.code().message());
       }
