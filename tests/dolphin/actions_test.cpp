@@ -45,7 +45,7 @@ std::vector<std::string> topTitles(const QList<QAction*>& actions) {
   return titles;
 }
 
-class ActionsTest : public DolphinPluginTest {
+class DolphinActionsTest : public DolphinPluginTest {
  protected:
   // Ombrix's presence depends on the machine; the other sections are on.
   void saveConfig(std::vector<std::string> editors = {}) {
@@ -56,7 +56,7 @@ class ActionsTest : public DolphinPluginTest {
   }
 };
 
-TEST_F(ActionsTest, ItemsMenuIsTheCommandsMenuWithItsSeparators) {
+TEST_F(DolphinActionsTest, ItemsMenuIsTheCommandsMenuWithItsSeparators) {
   saveConfig();
   const std::vector<std::filesystem::path> selection = {file("a b.txt"), file("-封面 “1”.png"), file("第\n二.md")};
   const auto actions = actionsFor(selection);
@@ -72,7 +72,7 @@ TEST_F(ActionsTest, ItemsMenuIsTheCommandsMenuWithItsSeparators) {
   EXPECT_EQ(find(actions, {"图片"})->menu()->actions().size(), 17);
 }
 
-TEST_F(ActionsTest, FolderMenuIsTheCommandsMenuWithEscapedTitles) {
+TEST_F(DolphinActionsTest, FolderMenuIsTheCommandsMenuWithEscapedTitles) {
   const auto editor = file("stand-in.desktop",
                            "[Desktop Entry]\nType=Application\nName=Stand&in 编辑器\nExec=/bin/true %F\n");
   TestSupport::writeFile(Paths::templates() / "R&D\tplan.txt", "");
@@ -95,7 +95,7 @@ TEST_F(ActionsTest, FolderMenuIsTheCommandsMenuWithEscapedTitles) {
 }
 
 // Symbols show as the icon theme's icons of the same meaning, editors with their own icons.
-TEST_F(ActionsTest, ItemsShowIconsFromTheIconTheme) {
+TEST_F(DolphinActionsTest, ItemsShowIconsFromTheIconTheme) {
   const std::pair<std::vector<std::string>, std::string> icons[] = {
       {{"新建文件"}, "document-new"},
       {{"在这里打开终端"}, "utilities-terminal"},
@@ -125,7 +125,7 @@ TEST_F(ActionsTest, ItemsShowIconsFromTheIconTheme) {
 
 // Dolphin passes the view's folder alone for a click on empty space; a folder that is selected
 // in the view looks the same, and is told apart by its name or by what the window shows.
-TEST_F(ActionsTest, OneFolderIsTheFolderMenuOnlyWhereItIsTheViewsFolder) {
+TEST_F(DolphinActionsTest, OneFolderIsTheFolderMenuOnlyWhereItIsTheViewsFolder) {
   saveConfig();
   const auto selected = folder("子 文件夹");
   StandInWindow showsParent({work.path()});
@@ -151,7 +151,7 @@ TEST_F(ActionsTest, OneFolderIsTheFolderMenuOnlyWhereItIsTheViewsFolder) {
   }
 }
 
-TEST_F(ActionsTest, ItemsAwayFromTheLocalFileSystemGetNoActions) {
+TEST_F(DolphinActionsTest, ItemsAwayFromTheLocalFileSystemGetNoActions) {
   saveConfig();
   const auto local = DolphinHarness::item(file("local.png"));
   const std::vector<KFileItemList> selections = {
@@ -168,7 +168,7 @@ TEST_F(ActionsTest, ItemsAwayFromTheLocalFileSystemGetNoActions) {
   EXPECT_FALSE(actionsFor(KFileItemList{local}).isEmpty());
 }
 
-TEST_F(ActionsTest, NoActionsWhenEverySectionIsOff) {
+TEST_F(DolphinActionsTest, NoActionsWhenEverySectionIsOff) {
   Config config;
   config.showNewFile = config.showTerminal = config.showOpenWith = config.showCopyPath = config.showCutPaste =
       config.showImageTools = config.showOmbrix = false;
@@ -178,7 +178,7 @@ TEST_F(ActionsTest, NoActionsWhenEverySectionIsOff) {
 }
 
 // KIO asks a plugin only for the MIME types its metadata names; every file and folder must match.
-TEST_F(ActionsTest, DolphinsMenusShowThePluginForEveryKindOfItem) {
+TEST_F(DolphinActionsTest, DolphinsMenusShowThePluginForEveryKindOfItem) {
   saveConfig();
   TestSupport::makePicture(work.path() / "picture.png", 8, 8);
   const auto picture = work.path() / "picture.png";
@@ -205,7 +205,7 @@ TEST_F(ActionsTest, DolphinsMenusShowThePluginForEveryKindOfItem) {
 
 // Dolphin keeps the plugin for the life of its window: a menu's actions must not outlive the
 // next menu, nor the plugin.
-TEST_F(ActionsTest, ActionsLastUntilTheNextMenuOrThePluginsEnd) {
+TEST_F(DolphinActionsTest, ActionsLastUntilTheNextMenuOrThePluginsEnd) {
   saveConfig();
   KAbstractFileItemActionPlugin* own = DolphinHarness::loadPlugin();
   const auto watch = [](const QList<QAction*>& actions) {

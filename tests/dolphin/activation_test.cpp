@@ -14,9 +14,9 @@ using DolphinHarness::find;
 using TestSupport::noChildren;
 using TestSupport::splitAtNul;
 
-class ActivationTest : public DolphinPluginTest {
+class DolphinActivationTest : public DolphinPluginTest {
  protected:
-  ActivationTest() {
+  DolphinActivationTest() {
     Config config;
     config.showOmbrix = false;
     config.editors = {};
@@ -41,7 +41,7 @@ class ActivationTest : public DolphinPluginTest {
 // Choosing an item starts `tandrel run ACTION:TAG` with the menu's kind, target and selection,
 // and the started program's work is that of the command. The items menu's target is the folder
 // of the first item; a click on empty space is the folder's menu, a selected folder an item.
-TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
+TEST_F(DolphinActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
   const auto sub = folder("子 文件夹");
   const std::vector<std::filesystem::path> selection = {file("子 文件夹/a&b.txt"), file("-x “引号”.txt"),
                                                         file("第\n二.md")};
@@ -100,7 +100,7 @@ size_t count(const std::string& text, const std::string& part) {
 
 // With a command that cannot be started, every start shows in the log: submenu parents start
 // nothing, each leaf one command, and Dolphin carries on.
-TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
+TEST_F(DolphinActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
   const auto missing = records.path() / "missing" / "tandrel";
   setenv("TANDREL_COMMAND", missing.c_str(), 1);
   const auto actions = actionsFor({file("a.png")});
@@ -120,7 +120,7 @@ TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
   EXPECT_TRUE(noChildren());
 }
 
-TEST_F(ActivationTest, NewFileFromTemplateAppearsInTheFolder) {
+TEST_F(DolphinActivationTest, NewFileFromTemplateAppearsInTheFolder) {
   setenv("TANDREL_COMMAND", TANDREL_COMMAND_PATH, 1);
   const auto target = folder("新 文件夹 “x”");
   const auto actions = actionsFor(KFileItemList{DolphinHarness::viewFolderItem(target)});
@@ -140,7 +140,7 @@ TEST_F(ActivationTest, NewFileFromTemplateAppearsInTheFolder) {
   EXPECT_TRUE(noChildren());
 }
 
-TEST_F(ActivationTest, ShrinkWritesTheHalfSizedPicture) {
+TEST_F(DolphinActivationTest, ShrinkWritesTheHalfSizedPicture) {
   setenv("TANDREL_COMMAND", TANDREL_COMMAND_PATH, 1);
   const auto picture = work.path() / "-照片 “1”.png";
   TestSupport::makePicture(picture, 64, 48);

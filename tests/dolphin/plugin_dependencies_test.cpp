@@ -11,7 +11,7 @@ using DolphinHarness::find;
 const char* const forbidden[] = {"libvips", "libheif", "libcurl", "libgtk", "libgdk", "libtandrel-images",
                                  "libtandrel-companion"};
 
-TEST(PluginDependenciesTest, PluginLinksNoCodecHttpClientOrGtk) {
+TEST(DolphinPluginDependenciesTest, PluginLinksNoCodecHttpClientOrGtk) {
   // ldd lists the whole closure of needed libraries.
   const auto listed = runCommand({"/usr/bin/ldd", DolphinHarness::pluginFile()});
   ASSERT_EQ(listed.status, 0) << listed.err;
@@ -20,9 +20,9 @@ TEST(PluginDependenciesTest, PluginLinksNoCodecHttpClientOrGtk) {
   for (const char* library : forbidden) EXPECT_EQ(listed.out.find(library), std::string::npos) << library;
 }
 
-class MenuLoadingTest : public DolphinPluginTest {};
+class DolphinMenuLoadingTest : public DolphinPluginTest {};
 
-TEST_F(MenuLoadingTest, BuildingMenusLoadsNoCodec) {
+TEST_F(DolphinMenuLoadingTest, BuildingMenusLoadsNoCodec) {
   TestSupport::makePicture(work.path() / "picture.png", 8, 8);
   const auto actions = actionsFor({work.path() / "picture.png", file("a.heic")});
   EXPECT_NO_THROW(find(actions, {"图片", "转为 PNG"}));
