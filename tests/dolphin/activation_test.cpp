@@ -129,12 +129,13 @@ TEST_F(DolphinActivationTest, NewFileFromTemplateAppearsInTheFolder) {
   const std::string name = DolphinHarness::shown(firstTemplate->text());
 
   firstTemplate->trigger();
+  // The copy is written under a hidden temporary name first and then renamed into place.
   std::filesystem::path made;
   ASSERT_TRUE(waitFor([&] {
-    for (const auto& entry : std::filesystem::directory_iterator(target)) made = entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(target))
+      if (entry.path().filename().string().starts_with("未命名")) made = entry.path();
     return !made.empty();
   })) << "no new file";
-  EXPECT_TRUE(made.filename().string().starts_with("未命名")) << made;
   EXPECT_EQ(made.extension(), std::filesystem::path(name).extension());
   EXPECT_EQ(TestSupport::readFile(made), TestSupport::readFile(Paths::templates() / name));
   EXPECT_TRUE(noChildren());
