@@ -6,37 +6,15 @@
 
 #include "host_module.h"
 
-// A file as the file manager describes it to extensions, for any location.
-struct StandInFileInfo {
-  GObject parent;
-  char* uri;
-};
-struct StandInFileInfoClass {
-  GObjectClass parent;
-};
-static void stand_in_file_info_interface_init(CajaFileInfoIface* iface);
-G_DEFINE_TYPE_WITH_CODE(StandInFileInfo, stand_in_file_info, G_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(CAJA_TYPE_FILE_INFO, stand_in_file_info_interface_init))
-
-static void stand_in_file_info_interface_init(CajaFileInfoIface* iface) {
-  iface->get_uri = [](CajaFileInfo* info) { return g_strdup(reinterpret_cast<StandInFileInfo*>(info)->uri); };
-}
-static void stand_in_file_info_finalize(GObject* object) {
-  g_free(reinterpret_cast<StandInFileInfo*>(object)->uri);
-  G_OBJECT_CLASS(stand_in_file_info_parent_class)->finalize(object);
-}
-static void stand_in_file_info_class_init(StandInFileInfoClass* klass) {
-  G_OBJECT_CLASS(klass)->finalize = stand_in_file_info_finalize;
-}
-static void stand_in_file_info_init(StandInFileInfo*) {}
-
 namespace HostModules {
 namespace {
 
-CajaFileInfo* fileInfo(const std::string& uri) {
-  auto* info = static_cast<StandInFileInfo*>(g_object_new(stand_in_file_info_get_type(), nullptr));
-  info->uri = g_strdup(uri.c_str());
-  return CAJA_FILE_INFO(info);
+// A file as the file manager describes it to extensions.
+GType fileInfoType() {
+  static const GType type = standInFileInfoType(CAJA_TYPE_FILE_INFO, [](gpointer iface, gpointer) {
+    static_cast<CajaFileInfoIface*>(iface)->get_uri = [](CajaFileInfo* info) { return standInUri(info); };
+  });
+  return type;
 }
 
 HostModule load() {
@@ -45,22 +23,16 @@ HostModule load() {
   host.library = MODULE_PATH;
   host.emitsItemsUpdated = true;
   host.showsIcons = true;
-  for (GObject* object : loadTypeModule(host.library, "caja"))
-    if (CAJA_IS_MENU_PROVIDER(object) && host.provider == nullptr)
-      host.provider = object;
-    else
-      g_object_unref(object);
-  if (host.provider == nullptr) throw std::runtime_error("no menu provider");
+  host.provider = menuProvider(loadTypeModule(host.library, "caja"), CAJA_TYPE_MENU_PROVIDER);
   auto* provider = CAJA_MENU_PROVIDER(host.provider);
   host.fileItems = [provider](const std::vector<std::string>& uris) {
-    GList* files = nullptr;
-    for (const auto& uri : uris) files = g_list_append(files, fileInfo(uri));
+    GList* files = standInList(fileInfoType(), uris);
     GList* items = caja_menu_provider_get_file_items(provider, nullptr, files);
     caja_file_info_list_free(files);
     return items;
   };
   host.folderItems = [provider](const std::string& uri) {
-    CajaFileInfo* folder = fileInfo(uri);
+    CajaFileInfo* folder = static_cast<CajaFileInfo*>(standIn(fileInfoType(), uri));
     GList* items = caja_menu_provider_get_background_items(provider, nullptr, folder);
     g_object_unref(folder);
     return items;
@@ -76,7 +48,6 @@ HostModule load() {
 
 HostModule& hostModule() {
   static HostModule host = load();
-  host.bareItem = [] { return G_OBJECT(caja_menu_item_new("Tandrel-items-1-2", "完整路径", "", nullptr)); };
   return host;
 }
 

@@ -120,7 +120,9 @@ TEST_F(ActivationTest, NewFileFromTemplateAppearsInTheFolder) {
   host.activate(firstTemplate.item);
   std::filesystem::path made;
   ASSERT_TRUE(waitFor([&] {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) made = entry.path();
+    // The copy is written under a hidden temporary name first, then renamed into place.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (!entry.path().filename().string().starts_with(".")) made = entry.path();
     return !made.empty();
   })) << "no new file";
   EXPECT_TRUE(made.filename().string().starts_with("未命名")) << made;

@@ -59,6 +59,60 @@ static void harness_module_init(HarnessModule*) {}
 
 namespace HostModules {
 
+namespace {
+
+struct StandInFileInfo {
+  GObject parent;
+  char* uri;
+};
+
+GObjectClass* standInParent = nullptr;
+
+void finalizeStandIn(GObject* object) {
+  g_free(reinterpret_cast<StandInFileInfo*>(object)->uri);
+  standInParent->finalize(object);
+}
+
+}  // namespace
+
+GType standInFileInfoType(GType fileInfoInterface, GInterfaceInitFunc initInterface) {
+  const GType type = g_type_register_static_simple(
+      G_TYPE_OBJECT, "TandrelStandInFileInfo", sizeof(GObjectClass),
+      [](gpointer klass, gpointer) {
+        standInParent = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
+        G_OBJECT_CLASS(klass)->finalize = finalizeStandIn;
+      },
+      sizeof(StandInFileInfo), nullptr, GTypeFlags(0));
+  const GInterfaceInfo info = {initInterface, nullptr, nullptr};
+  g_type_add_interface_static(type, fileInfoInterface, &info);
+  return type;
+}
+
+char* standInUri(gpointer info) { return g_strdup(static_cast<StandInFileInfo*>(info)->uri); }
+
+gpointer standIn(GType type, const std::string& uri) {
+  auto* info = static_cast<StandInFileInfo*>(g_object_new(type, nullptr));
+  info->uri = g_strdup(uri.c_str());
+  return info;
+}
+
+GList* standInList(GType type, const std::vector<std::string>& uris) {
+  GList* list = nullptr;
+  for (auto it = uris.rbegin(); it != uris.rend(); ++it) list = g_list_prepend(list, standIn(type, *it));
+  return list;
+}
+
+GObject* menuProvider(const std::vector<GObject*>& objects, GType providerInterface) {
+  GObject* provider = nullptr;
+  for (GObject* object : objects)
+    if (provider == nullptr && G_TYPE_CHECK_INSTANCE_TYPE(object, providerInterface))
+      provider = object;
+    else
+      g_object_unref(object);
+  if (provider == nullptr) throw std::runtime_error("no menu provider");
+  return provider;
+}
+
 std::vector<GObject*> loadTypeModule(const std::filesystem::path& module, const std::string& prefix) {
   auto* loader = static_cast<HarnessModule*>(g_object_new(harness_module_get_type(), nullptr));
   loader->path = g_strdup(module.c_str());

@@ -39,6 +39,18 @@ HostModule& hostModule();
 // returns those objects. The module stays loaded for the life of the process.
 std::vector<GObject*> loadTypeModule(const std::filesystem::path& module, const std::string& prefix);
 
+// Stand-ins for the file manager's file objects: GObjects holding a URI and implementing the
+// host's file-info interface, whose get_uri `initInterface` points at standInUri. One type per
+// process.
+GType standInFileInfoType(GType fileInfoInterface, GInterfaceInitFunc initInterface);
+char* standInUri(gpointer info);
+// A list of stand-ins for the URIs, as the items menu receives it; a stand-in for one URI.
+GList* standInList(GType type, const std::vector<std::string>& uris);
+gpointer standIn(GType type, const std::string& uri);
+
+// The first of the objects that implements the provider interface; the others are dropped.
+GObject* menuProvider(const std::vector<GObject*>& objects, GType providerInterface);
+
 // One menu item as the file manager reads it back.
 struct Node {
   std::string name;

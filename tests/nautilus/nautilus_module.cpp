@@ -5,37 +5,15 @@
 
 #include "host_module.h"
 
-// A file as the file manager describes it to extensions, for any location.
-struct StandInFileInfo {
-  GObject parent;
-  char* uri;
-};
-struct StandInFileInfoClass {
-  GObjectClass parent;
-};
-static void stand_in_file_info_interface_init(NautilusFileInfoInterface* iface);
-G_DEFINE_TYPE_WITH_CODE(StandInFileInfo, stand_in_file_info, G_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(NAUTILUS_TYPE_FILE_INFO, stand_in_file_info_interface_init))
-
-static void stand_in_file_info_interface_init(NautilusFileInfoInterface* iface) {
-  iface->get_uri = [](NautilusFileInfo* info) { return g_strdup(reinterpret_cast<StandInFileInfo*>(info)->uri); };
-}
-static void stand_in_file_info_finalize(GObject* object) {
-  g_free(reinterpret_cast<StandInFileInfo*>(object)->uri);
-  G_OBJECT_CLASS(stand_in_file_info_parent_class)->finalize(object);
-}
-static void stand_in_file_info_class_init(StandInFileInfoClass* klass) {
-  G_OBJECT_CLASS(klass)->finalize = stand_in_file_info_finalize;
-}
-static void stand_in_file_info_init(StandInFileInfo*) {}
-
 namespace HostModules {
 namespace {
 
-NautilusFileInfo* fileInfo(const std::string& uri) {
-  auto* info = static_cast<StandInFileInfo*>(g_object_new(stand_in_file_info_get_type(), nullptr));
-  info->uri = g_strdup(uri.c_str());
-  return NAUTILUS_FILE_INFO(info);
+// A file as the file manager describes it to extensions.
+GType fileInfoType() {
+  static const GType type = standInFileInfoType(NAUTILUS_TYPE_FILE_INFO, [](gpointer iface, gpointer) {
+    static_cast<NautilusFileInfoInterface*>(iface)->get_uri = [](NautilusFileInfo* info) { return standInUri(info); };
+  });
+  return type;
 }
 
 HostModule load() {
@@ -43,22 +21,16 @@ HostModule load() {
   host.name = "nautilus";
   host.library = MODULE_PATH;
   host.emitsItemsUpdated = true;
-  for (GObject* object : loadTypeModule(host.library, "nautilus"))
-    if (NAUTILUS_IS_MENU_PROVIDER(object) && host.provider == nullptr)
-      host.provider = object;
-    else
-      g_object_unref(object);
-  if (host.provider == nullptr) throw std::runtime_error("no menu provider");
+  host.provider = menuProvider(loadTypeModule(host.library, "nautilus"), NAUTILUS_TYPE_MENU_PROVIDER);
   auto* provider = NAUTILUS_MENU_PROVIDER(host.provider);
   host.fileItems = [provider](const std::vector<std::string>& uris) {
-    GList* files = nullptr;
-    for (const auto& uri : uris) files = g_list_append(files, fileInfo(uri));
+    GList* files = standInList(fileInfoType(), uris);
     GList* items = nautilus_menu_provider_get_file_items(provider, files);
     nautilus_file_info_list_free(files);
     return items;
   };
   host.folderItems = [provider](const std::string& uri) {
-    NautilusFileInfo* folder = fileInfo(uri);
+    NautilusFileInfo* folder = static_cast<NautilusFileInfo*>(standIn(fileInfoType(), uri));
     GList* items = nautilus_menu_provider_get_background_items(provider, folder);
     g_object_unref(folder);
     return items;
@@ -74,7 +46,6 @@ HostModule load() {
 
 HostModule& hostModule() {
   static HostModule host = load();
-  host.bareItem = [] { return G_OBJECT(nautilus_menu_item_new("Tandrel-items-1-2", "完整路径", nullptr, nullptr)); };
   return host;
 }
 

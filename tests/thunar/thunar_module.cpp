@@ -13,37 +13,15 @@ ThunarxProviderModule* thunarx_provider_module_new(const gchar* filename);
 void thunarx_provider_module_list_types(const ThunarxProviderModule* module, const GType** types, gint* n_types);
 }
 
-// A file as the file manager describes it to extensions, for any location.
-struct StandInFileInfo {
-  GObject parent;
-  char* uri;
-};
-struct StandInFileInfoClass {
-  GObjectClass parent;
-};
-static void stand_in_file_info_interface_init(ThunarxFileInfoIface* iface);
-G_DEFINE_TYPE_WITH_CODE(StandInFileInfo, stand_in_file_info, G_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(THUNARX_TYPE_FILE_INFO, stand_in_file_info_interface_init))
-
-static void stand_in_file_info_interface_init(ThunarxFileInfoIface* iface) {
-  iface->get_uri = [](ThunarxFileInfo* info) { return g_strdup(reinterpret_cast<StandInFileInfo*>(info)->uri); };
-}
-static void stand_in_file_info_finalize(GObject* object) {
-  g_free(reinterpret_cast<StandInFileInfo*>(object)->uri);
-  G_OBJECT_CLASS(stand_in_file_info_parent_class)->finalize(object);
-}
-static void stand_in_file_info_class_init(StandInFileInfoClass* klass) {
-  G_OBJECT_CLASS(klass)->finalize = stand_in_file_info_finalize;
-}
-static void stand_in_file_info_init(StandInFileInfo*) {}
-
 namespace HostModules {
 namespace {
 
-ThunarxFileInfo* fileInfo(const std::string& uri) {
-  auto* info = static_cast<StandInFileInfo*>(g_object_new(stand_in_file_info_get_type(), nullptr));
-  info->uri = g_strdup(uri.c_str());
-  return THUNARX_FILE_INFO(info);
+// A file as the file manager describes it to extensions.
+GType fileInfoType() {
+  static const GType type = standInFileInfoType(THUNARX_TYPE_FILE_INFO, [](gpointer iface, gpointer) {
+    static_cast<ThunarxFileInfoIface*>(iface)->get_uri = [](ThunarxFileInfo* info) { return standInUri(info); };
+  });
+  return type;
 }
 
 HostModule load() {
@@ -59,24 +37,18 @@ HostModule load() {
   const GType* types = nullptr;
   int count = 0;
   thunarx_provider_module_list_types(module, &types, &count);
-  for (int i = 0; i < count; ++i) {
-    GObject* object = G_OBJECT(g_object_new(types[i], nullptr));
-    if (THUNARX_IS_MENU_PROVIDER(object) && host.provider == nullptr)
-      host.provider = object;
-    else
-      g_object_unref(object);
-  }
-  if (host.provider == nullptr) throw std::runtime_error("no menu provider");
+  std::vector<GObject*> objects;
+  for (int i = 0; i < count; ++i) objects.push_back(G_OBJECT(g_object_new(types[i], nullptr)));
+  host.provider = menuProvider(objects, THUNARX_TYPE_MENU_PROVIDER);
   auto* provider = THUNARX_MENU_PROVIDER(host.provider);
   host.fileItems = [provider](const std::vector<std::string>& uris) {
-    GList* files = nullptr;
-    for (const auto& uri : uris) files = g_list_append(files, fileInfo(uri));
+    GList* files = standInList(fileInfoType(), uris);
     GList* items = THUNARX_MENU_PROVIDER_GET_IFACE(provider)->get_file_menu_items(provider, nullptr, files);
     thunarx_file_info_list_free(files);
     return items;
   };
   host.folderItems = [provider](const std::string& uri) {
-    ThunarxFileInfo* folder = fileInfo(uri);
+    ThunarxFileInfo* folder = static_cast<ThunarxFileInfo*>(standIn(fileInfoType(), uri));
     GList* items = THUNARX_MENU_PROVIDER_GET_IFACE(provider)->get_folder_menu_items(provider, nullptr, folder);
     g_object_unref(folder);
     return items;
@@ -92,7 +64,6 @@ HostModule load() {
 
 HostModule& hostModule() {
   static HostModule host = load();
-  host.bareItem = [] { return G_OBJECT(thunarx_menu_item_new("Tandrel-items-1-2", "完整路径", "", nullptr)); };
   return host;
 }
 
