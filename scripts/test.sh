@@ -16,7 +16,9 @@ mode=${1:-all}
 case "$mode" in
   --plain|all) run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;&
   --sanitize|all)
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # Leaks fail the run; the suppression file lists only leaks inside third-party libraries.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$top/tests/support/lsan.supp:print_suppressions=0 \
       run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined ;;
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
