@@ -1,6 +1,4 @@
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "host_fixture.h"
 #include "storage/config_store.h"
@@ -12,18 +10,8 @@ namespace {
 using HostModules::MenuItems;
 
 
-std::vector<std::string> splitAtNul(const std::string& bytes) {
-  std::vector<std::string> words;
-  for (size_t start = 0; start < bytes.size();) {
-    const size_t end = bytes.find('\0', start);
-    words.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
-}
-
-// True when the process has no child left, running or a zombie.
-bool noChildren() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+using TestSupport::noChildren;
+using TestSupport::splitAtNul;
 
 class ActivationTest : public HostModuleTest {
  protected:
