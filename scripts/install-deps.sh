@@ -7,7 +7,8 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   libvips-dev libheif-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
-  libglib2.0-dev libnautilus-extension-dev
+  libglib2.0-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
+  qtbase5-dev libkf5kio-dev libkf5coreaddons-dev extra-cmake-modules
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: clipboard, notifications, MIME database
   xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils

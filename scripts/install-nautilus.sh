@@ -26,9 +26,13 @@ if [ "$prefix/$libdir/nautilus/extensions-4" != "$extension_dir" ]; then
   exit 1
 fi
 
-"${sudo[@]}" cmake --install "$build"
+# The command with its libraries, and the Files module alone (the build also holds the modules
+# of other file managers).
+"${sudo[@]}" cmake --install "$build" --component Unspecified
+"${sudo[@]}" cmake --install "$build" --component nautilus
 # Keep the list of installed files where the uninstaller finds it, listing itself too.
-{ cat "$build/install_manifest.txt"; echo; echo "$manifest_copy"; } | sed '/^$/d' >"$build/install_manifest.all"
+{ cat "$build/install_manifest_Unspecified.txt"; echo; cat "$build/install_manifest_nautilus.txt"; echo
+  echo "$manifest_copy"; } | sed '/^$/d' >"$build/install_manifest.all"
 "${sudo[@]}" install -D -m 644 "$build/install_manifest.all" "$manifest_copy"
 
 echo "Installed: $prefix/bin/tandrel and $extension_dir/libtandrel-nautilus.so"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
-# and undefined-behaviour sanitizers: scripts/test.sh [--plain | --sanitize | --thread]
+# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --thread]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -19,9 +20,19 @@ case "$mode" in
     # Leaks fail the run; the suppression file lists only leaks inside third-party libraries.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$top/tests/support/lsan.supp:print_suppressions=0 \
-      run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined ;;
+      run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined ;;&
+  --thread-quick|all)
+    # The suites that finish quickly under the thread sanitizer. The others wait on GLib, libvips
+    # and the codecs, which are not instrumented: `--thread` runs them all, for a long look.
+    quick=(storage_tests actions_tests icns_tests fuzz_icns fuzz_config fuzz_cut_list fuzz_import_answer)
+    cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread >/dev/null
+    cmake --build "$top/build-tsan" --target "${quick[@]}" -- -j2
+    for dir in tests/storage tests/actions tests/icns fuzz; do
+      TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
+        -E 'fuzz_replay.api_json'
+    done ;;&
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread]" >&2; exit 2 ;;
+  --plain|--sanitize|--thread-quick|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --thread]" >&2; exit 2 ;;
 esac
