@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "storage/config_defaults.h"
 #include "storage/json_limits.h"
 
 namespace {
@@ -29,13 +28,7 @@ std::string place(std::string_view text, size_t at) {
 
 }  // namespace
 
-Config::Config() {
-  ConfigDefaults::Applications defaults = ConfigDefaults::installed();
-  terminal = std::move(defaults.terminal);
-  editors = std::move(defaults.editors);
-}
-
-std::optional<Config> Config::decode(std::string_view json) {
+std::optional<Config> Config::decode(std::string_view json, const Config& defaults) {
   // The parser stops at a NUL byte as if the text ended there; JSON has no place for one.
   if (json.find('\0') != std::string_view::npos) return std::nullopt;
   // Deep nesting is refused before the parser spends a stack entry on every level.
@@ -44,7 +37,7 @@ std::optional<Config> Config::decode(std::string_view json) {
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
 
   // Each member on its own: absent, null or of another type keeps that field's default.
-  Config config;
+  Config config = defaults;
   const auto member = [&value](const char* key) -> const nlohmann::json* {
     const auto it = value.find(key);
     return it == value.end() ? nullptr : &*it;
@@ -112,3 +105,5 @@ std::string Config::encode() const {
   out += "\n}";
   return out;
 }
+
+std::optional<Config> Config::decode(std::string_view json) { return decode(json, Config{}); }

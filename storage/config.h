@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// The nine settings. A default-constructed record probes the disk for the default
-// terminal and editors (per-platform table).
+// The nine settings, as plain values: a default-constructed record has every switch on and no
+// terminal or editors. The complete defaults, which depend on what is installed, come from
+// ConfigStore::defaults().
 struct Config {
   bool showNewFile = true;
   bool showTerminal = true;
@@ -18,10 +19,10 @@ struct Config {
   std::string terminal;
   std::vector<std::string> editors;
 
-  Config();
-
   // Tolerant decoding: nullopt only when the text is not JSON or not a JSON object;
-  // a missing, null or wrongly typed member falls back to its default alone.
+  // a missing, null or wrongly typed member falls back to its value in `defaults` alone
+  // (a plain Config when none is given).
+  static std::optional<Config> decode(std::string_view json, const Config& defaults);
   static std::optional<Config> decode(std::string_view json);
 
   // Why `json` is not a settings file, saying where ("parse error at line 3, column 7: …"),

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <atomic>
 
 namespace ConfigDefaults {
 
@@ -33,8 +32,6 @@ constexpr std::array kEditors{
 };
 #endif
 
-std::atomic<std::uint64_t> made{0};
-
 }  // namespace
 
 Applications pick(const std::function<bool(const std::string&)>& exists) {
@@ -55,10 +52,7 @@ Applications pick(const std::function<bool(const std::string&)>& exists) {
   return result;
 }
 
-std::uint64_t recordsMade() { return made.load(std::memory_order_relaxed); }
-
 Applications installed() {
-  made.fetch_add(1, std::memory_order_relaxed);
   return pick([](const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +18,5 @@ Applications pick(const std::function<bool(const std::string&)>& exists);
 
 // pick() with what is installed on this machine.
 Applications installed();
-
-// How many default records this process has made (each one probes the disk).
-std::uint64_t recordsMade();
 
 }  // namespace ConfigDefaults

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "storage/config_defaults.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 
@@ -74,6 +75,14 @@ State& state() {
 
 }  // namespace
 
+Config defaults() {
+  ConfigDefaults::Applications installed = ConfigDefaults::installed();
+  Config config;
+  config.terminal = std::move(installed.terminal);
+  config.editors = std::move(installed.editors);
+  return config;
+}
+
 Config load() {
   State& s = state();
   std::lock_guard guard(s.lock);
@@ -83,9 +92,10 @@ Config load() {
   if (s.cached && sameStamp(current, s.stamp)) return *s.cached;
 
   std::optional<Config> fresh;
+  Config fallback = defaults();
   try {
     const Reading reading = readSettings(s.file);
-    if (reading.bytes) fresh = Config::decode(*reading.bytes);
+    if (reading.bytes) fresh = Config::decode(*reading.bytes, fallback);
     // One line for a file too large to be settings (read again only once it changes); a
     // broken file quietly gives the defaults, as it always has.
     if (reading.tooLarge)
@@ -93,7 +103,7 @@ Config load() {
   } catch (const std::exception&) {
     // Out of memory on an enormous file: treated like any unreadable file.
   }
-  if (!fresh) fresh.emplace();
+  if (!fresh) fresh = std::move(fallback);
   s.cached = std::move(fresh);
   s.stamp = current;
   return *s.cached;

@@ -8,7 +8,12 @@
 // The settings, cached by the settings file's modification time.
 namespace ConfigStore {
 
-// Never fails: a missing or broken file gives the default record.
+// The default record: every switch on, and the terminal and editors found installed on this
+// machine (probes the disk each time).
+Config defaults();
+
+// Never fails: a missing or broken file gives the default record; a member the file lacks
+// takes its default.
 Config load();
 
 // Why the settings file on disk is not one that load() can read ("parse error at line 2,

@@ -49,7 +49,7 @@ struct Setup {
     const fs::path editor = fs::path(pattern) / "editor.desktop";
     std::ofstream(editor) << "[Desktop Entry]\nType=Application\nName=Editor\nIcon=accessories-text-editor\n"
                              "Exec=/bin/true %F\n";
-    Config config;
+    Config config = ConfigStore::defaults();
     config.editors = {editor.string()};
     ConfigStore::save(config);
     plugin = DolphinHarness::loadPlugin();

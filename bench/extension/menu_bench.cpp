@@ -46,7 +46,7 @@ struct Scene {
       cut.push_back(folder / name);
     }
     Actions::setCut(cut);
-    Config config;
+    Config config = ConfigStore::defaults();
     config.editors = editors;
     ConfigStore::save(config);
   }

@@ -21,7 +21,7 @@
 namespace {
 
 void BM_ConfigStoreLoadUnchanged(benchmark::State& state) {
-  ConfigStore::save(Config());
+  ConfigStore::save(ConfigStore::defaults());
   ConfigStore::load();  // fills the cache
   for (auto _ : state) benchmark::DoNotOptimize(ConfigStore::load());
 }

@@ -49,7 +49,7 @@ class DolphinActionsTest : public DolphinPluginTest {
  protected:
   // Ombrix's presence depends on the machine; the other sections are on.
   void saveConfig(std::vector<std::string> editors = {}) {
-    Config config;
+    Config config = ConfigStore::defaults();
     config.showOmbrix = false;
     config.editors = std::move(editors);
     ASSERT_TRUE(ConfigStore::save(config));
@@ -65,7 +65,7 @@ TEST_F(DolphinActionsTest, ItemsMenuIsTheCommandsMenuWithItsSeparators) {
   std::vector<std::string> command = {TANDREL_COMMAND_PATH, "menu", "--json", "--kind", "items", "--target",
                                       work.path().string(), "--"};
   for (const auto& path : selection) command.push_back(path.string());
-  const auto listed = runCommand(command);
+  const auto listed = runProgram(command, TestSupport::captured);
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(outline(actions), outlineOfJSON(listed.out));
   // The picture tools: 14 entries and the three separators between their groups.
@@ -169,7 +169,7 @@ TEST_F(DolphinActionsTest, ItemsAwayFromTheLocalFileSystemGetNoActions) {
 }
 
 TEST_F(DolphinActionsTest, NoActionsWhenEverySectionIsOff) {
-  Config config;
+  Config config = ConfigStore::defaults();
   config.showNewFile = config.showTerminal = config.showOpenWith = config.showCopyPath = config.showCutPaste =
       config.showImageTools = config.showOmbrix = false;
   ASSERT_TRUE(ConfigStore::save(config));

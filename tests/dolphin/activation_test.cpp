@@ -17,7 +17,7 @@ using TestSupport::splitAtNul;
 class DolphinActivationTest : public DolphinPluginTest {
  protected:
   DolphinActivationTest() {
-    Config config;
+    Config config = ConfigStore::defaults();
     config.showOmbrix = false;
     config.editors = {};
     EXPECT_TRUE(ConfigStore::save(config));
@@ -86,7 +86,7 @@ TEST_F(DolphinActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     // The same arguments given to the real command, told to print instead of using the clipboard.
     recorded.front() = TANDREL_COMMAND_PATH;
     recorded.insert(recorded.begin() + 2, "--print");
-    const auto printed = runCommand(recorded);
+    const auto printed = runProgram(recorded, TestSupport::captured);
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_EQ(printed.out, test.printed) << test.what;
   }

@@ -37,7 +37,7 @@ bool StandInWindow::isUrlOpen(const QString& url) const {
   return false;
 }
 
-CommandResult runTandrel(std::vector<std::string> arguments) {
+Ran runTandrel(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), TANDREL_COMMAND_PATH);
-  return runCommand(arguments);
+  return runProgram(arguments, TestSupport::captured);
 }

@@ -11,6 +11,7 @@
 
 #include "plugin_harness.h"
 #include "support/commands.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 // A fresh storage root shared with every `tandrel` the test starts, a work folder, and the
@@ -45,7 +46,7 @@ class StandInWindow : public QWidget {
   std::vector<std::filesystem::path> shown_;
 };
 
-using TestSupport::CommandResult, TestSupport::runCommand, TestSupport::waitFor;
+using TestSupport::Ran, TestSupport::runProgram, TestSupport::waitFor;
 
 // The built `tandrel` with these arguments.
-CommandResult runTandrel(std::vector<std::string> arguments);
+Ran runTandrel(std::vector<std::string> arguments);

@@ -13,7 +13,7 @@ const char* const forbidden[] = {"libvips", "libheif", "libcurl", "libgtk", "lib
 
 TEST(DolphinPluginDependenciesTest, PluginLinksNoCodecHttpClientOrGtk) {
   // ldd lists the whole closure of needed libraries.
-  const auto listed = runCommand({"/usr/bin/ldd", DolphinHarness::pluginFile()});
+  const auto listed = runProgram({"/usr/bin/ldd", DolphinHarness::pluginFile()}, TestSupport::captured);
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("libtandrel-core"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("not found"), std::string::npos) << listed.out;

@@ -17,7 +17,7 @@ FinderSync& ExtensionTest::extension(std::optional<std::vector<std::filesystem::
 }
 
 void ExtensionTest::saveConfig(const std::function<void(Config&)>& change) {
-  Config config;
+  Config config = ConfigStore::defaults();
   config.editors = {};
   config.terminal = (work / "terminal.desktop").string();
   if (change) change(config);

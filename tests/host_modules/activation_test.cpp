@@ -16,7 +16,7 @@ using TestSupport::splitAtNul;
 class ActivationTest : public HostModuleTest {
  protected:
   ActivationTest() {
-    Config config;
+    Config config = ConfigStore::defaults();
     config.showOmbrix = false;
     config.editors = {};
     EXPECT_TRUE(ConfigStore::save(config));
@@ -75,7 +75,7 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     // The same arguments given to the real command, told to print instead of using the clipboard.
     recorded.front() = TANDREL_COMMAND_PATH;
     recorded.insert(recorded.begin() + 2, "--print");
-    const auto printed = runCommand(recorded);
+    const auto printed = runProgram(recorded, TestSupport::captured);
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_EQ(printed.out, test.printed);
   }

@@ -26,7 +26,7 @@ std::vector<std::string> uris(const std::vector<std::filesystem::path>& paths) {
 
 std::string uri(const std::filesystem::path& path) { return uris({path}).front(); }
 
-CommandResult runTandrel(std::vector<std::string> arguments) {
+Ran runTandrel(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), TANDREL_COMMAND_PATH);
-  return runCommand(arguments);
+  return runProgram(arguments, TestSupport::captured);
 }

@@ -8,6 +8,7 @@
 
 #include "host_module.h"
 #include "support/commands.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 // A fresh storage root shared with every `tandrel` the test starts, a work folder, and the
@@ -27,8 +28,7 @@ class HostModuleTest : public ::testing::Test {
 std::vector<std::string> uris(const std::vector<std::filesystem::path>& paths);
 std::string uri(const std::filesystem::path& path);
 
-using TestSupport::CommandResult, TestSupport::makePicture, TestSupport::pngSize, TestSupport::runCommand,
-    TestSupport::waitFor;
+using TestSupport::Ran, TestSupport::makePicture, TestSupport::pngSize, TestSupport::runProgram, TestSupport::waitFor;
 
 // The built `tandrel` with these arguments.
-CommandResult runTandrel(std::vector<std::string> arguments);
+Ran runTandrel(std::vector<std::string> arguments);

@@ -63,7 +63,7 @@ class MenuProviderTest : public HostModuleTest {
  protected:
   // Ombrix's presence depends on the machine; the other sections are on.
   void saveConfig(std::vector<std::string> editors = {}) {
-    Config config;
+    Config config = ConfigStore::defaults();
     config.showOmbrix = false;
     config.editors = std::move(editors);
     ASSERT_TRUE(ConfigStore::save(config));
@@ -158,7 +158,7 @@ TEST_F(MenuProviderTest, DroppedMenusReleaseAllTheirItems) {
 }
 
 TEST_F(MenuProviderTest, NoMenuWhenEverySectionIsOff) {
-  Config config;
+  Config config = ConfigStore::defaults();
   config.showNewFile = config.showTerminal = config.showOpenWith = config.showCopyPath = config.showCutPaste =
       config.showImageTools = config.showOmbrix = false;
   ASSERT_TRUE(ConfigStore::save(config));

@@ -14,13 +14,13 @@ const char* const toolkits[] = {"libgtk", "libgdk"};
 
 TEST(ModuleDependenciesTest, ModuleLinksNoCodecHttpClientOrToolkit) {
   // ldd lists the whole closure of needed libraries.
-  const auto listed = runCommand({"/usr/bin/ldd", MODULE_PATH});
+  const auto listed = runProgram({"/usr/bin/ldd", MODULE_PATH}, TestSupport::captured);
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("libtandrel-core"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("not found"), std::string::npos) << listed.out;
   for (const char* library : forbidden) EXPECT_EQ(listed.out.find(library), std::string::npos) << library;
   // The module's own NEEDED entries.
-  const auto needed = runCommand({"/usr/bin/readelf", "-d", MODULE_PATH});
+  const auto needed = runProgram({"/usr/bin/readelf", "-d", MODULE_PATH}, TestSupport::captured);
   ASSERT_EQ(needed.status, 0) << needed.err;
   for (const char* library : toolkits) EXPECT_EQ(needed.out.find(library), std::string::npos) << library;
 }

@@ -15,7 +15,7 @@ using HostModules::MenuItems;
 class StorageWatchTest : public HostModuleTest {
  protected:
   StorageWatchTest() {
-    Config config;
+    Config config = ConfigStore::defaults();
     config.showOmbrix = false;
     EXPECT_TRUE(ConfigStore::save(config));
     if (host.emitsItemsUpdated)
@@ -53,7 +53,7 @@ TEST_F(StorageWatchTest, ChangedCutListAndTemplatesAnnounceNewMenus) {
   EXPECT_TRUE(signalled()) << "no signal after a template was added";
   EXPECT_NO_THROW(MenuItems(host.folderItems(uri(work.path()))).find({"新建文件", "新 模板.md"}));
 
-  Config config;
+  Config config = ConfigStore::defaults();
   config.showOmbrix = false;
   config.showTerminal = false;
   ASSERT_TRUE(ConfigStore::save(config));

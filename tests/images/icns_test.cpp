@@ -1,6 +1,5 @@
 #include "images/icns.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 using Images::Icns::Element;
@@ -63,31 +63,6 @@ std::pair<int, int> pngSize(const std::string& png) {
   return {at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19), at(20) << 24 | at(21) << 16 | at(22) << 8 | at(23)};
 }
 
-struct Spawned {
-  int status = -1;
-  std::string out, err;
-};
-
-Spawned spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  Spawned run;
-  gchar *out = nullptr, *err = nullptr;
-  GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &run.status,
-                    &error)) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error(message);
-  }
-  run.out = out;
-  run.err = err;
-  g_free(out);
-  g_free(err);
-  return run;
-}
-
 // A plane of one value, packed as the classic kinds pack it: runs of at most 130.
 std::string constantPlane(std::size_t pixels, char value) {
   std::string packed;
@@ -121,7 +96,7 @@ TEST(IcnsWrite, SevenPNGSizesAreListedAndExtractedByIcns2png) {
   const fs::path icns = dir / "my icon.icns";
   TestSupport::writeFile(icns, Images::Icns::write(elements));
 
-  const Spawned list = spawn({"icns2png", "-l", icns.string()});
+  const TestSupport::Ran list = TestSupport::runProgram({"icns2png", "-l", icns.string()}, TestSupport::captured);
   ASSERT_EQ(list.status, 0) << list.err;
   for (const Element& element : elements) {
     const std::string line = "'" + element.type + "' ";
@@ -134,7 +109,8 @@ TEST(IcnsWrite, SevenPNGSizesAreListedAndExtractedByIcns2png) {
 
   const fs::path out = dir / "out";
   fs::create_directory(out);
-  const Spawned extract = spawn({"icns2png", "-x", "-o", out.string(), icns.string()});
+  const TestSupport::Ran extract = TestSupport::runProgram({"icns2png", "-x", "-o", out.string(), icns.string()},
+                                                            TestSupport::captured);
   ASSERT_EQ(extract.status, 0) << extract.err;
   EXPECT_EQ(extract.err.find("rror"), std::string::npos) << extract.err;
   for (int side : {256, 512, 1024}) {
@@ -327,10 +303,12 @@ TEST(IcnsFirstImage, RGBRunsMatchIcns2png) {
 
   const auto image = Images::Icns::firstImage(TestSupport::readFile(icns));
   ASSERT_TRUE(image);
-  const Spawned extract = spawn({"icns2png", "-x", "-o", dir.path().string(), icns.string()});
+  const TestSupport::Ran extract = TestSupport::runProgram({"icns2png", "-x", "-o", dir.path().string(), icns.string()},
+                                                            TestSupport::captured);
   ASSERT_EQ(extract.status, 0) << extract.err;
   const fs::path raw = dir / "classic.raw";
-  const Spawned convert = spawn({"vips", "rawsave", (dir / "classic_128x128x32.png").string(), raw.string()});
+  const TestSupport::Ran convert = TestSupport::runProgram(
+      {"vips", "rawsave", (dir / "classic_128x128x32.png").string(), raw.string()}, TestSupport::captured);
   ASSERT_EQ(convert.status, 0) << convert.err;
   const std::string theirs = TestSupport::readFile(raw);
   ASSERT_EQ(theirs.size(), image->rgba.size());

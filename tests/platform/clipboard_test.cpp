@@ -1,7 +1,6 @@
 #include "platform/linux/clipboard.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 
 #include "platform/linux/print_pasteboard.h"
 #include "platform/recording.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -65,14 +65,7 @@ class VirtualDisplay {
 };
 
 std::string clipboardText() {
-  const char* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
-  char* out = nullptr;
-  int status = 0;
-  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
-               &status, nullptr);
-  std::string text = out ? out : "";
-  g_free(out);
-  return text;
+  return TestSupport::runProgram({"xclip", "-o", "-selection", "clipboard"}, TestSupport::captured).out;
 }
 
 TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "storage/config_defaults.h"
 #include "storage/config_store.h"
 #include "storage/log.h"
 #include "storage/paths.h"
@@ -29,7 +28,7 @@ void setModified(const fs::path& file, time_t seconds, long nanoseconds) {
 }
 
 Config hidden(bool showOmbrix) {
-  Config config;
+  Config config = ConfigStore::defaults();
   config.showOmbrix = showOmbrix;
   config.terminal = "/opt/终端 \"引号\"\n/term";
   return config;
@@ -37,20 +36,19 @@ Config hidden(bool showOmbrix) {
 
 }  // namespace
 
-TEST(ConfigStore, WithoutAFileGivesTheDefaultAndProbesOnce) {
+TEST(ConfigStore, WithoutAFileGivesTheDefaults) {
   TestSupport::useFreshRoot();
   const Config first = ConfigStore::load();
-  const auto made = ConfigDefaults::recordsMade();
+  EXPECT_EQ(first, ConfigStore::defaults());
+  EXPECT_FALSE(first.terminal.empty());  // the store fills in the installed terminal
   EXPECT_EQ(ConfigStore::load(), first);
-  EXPECT_EQ(ConfigStore::load(), Config());
-  EXPECT_EQ(made, ConfigDefaults::recordsMade() - 1);  // only the Config() just above
   EXPECT_FALSE(fs::exists(Paths::config()));           // loading writes nothing
 }
 
 TEST(ConfigStore, RereadsExactlyWhenTheModificationTimeChanges) {
   TestSupport::useFreshRoot();
   const fs::path file = Paths::config();
-  const Config defaults;
+  const Config defaults = ConfigStore::defaults();
   const auto withOmbrix = [&](bool value) {
     Config c = defaults;
     c.showOmbrix = value;
@@ -61,12 +59,10 @@ TEST(ConfigStore, RereadsExactlyWhenTheModificationTimeChanges) {
   setModified(file, 1700000000, 5);
   EXPECT_EQ(ConfigStore::load(), withOmbrix(false));
 
-  // Another content under the very same time: the cached record stands, without probing.
+  // Another content under the very same time: the cached record stands.
   writeFile(file, R"({"showOmbrix": true, "showTerminal": false})");
   setModified(file, 1700000000, 5);
-  const auto made = ConfigDefaults::recordsMade();
   EXPECT_EQ(ConfigStore::load(), withOmbrix(false));
-  EXPECT_EQ(ConfigDefaults::recordsMade(), made);
 
   // One nanosecond later is a change.
   setModified(file, 1700000000, 6);
@@ -93,7 +89,7 @@ TEST(ConfigStore, RereadsExactlyWhenTheModificationTimeChanges) {
 TEST(ConfigStore, ANamedPipeInPlaceOfTheFileGivesTheDefaultWithoutBlocking) {
   TestSupport::useFreshRoot();
   ASSERT_EQ(mkfifo(Paths::config().c_str(), 0600), 0);
-  EXPECT_EQ(ConfigStore::load(), Config());
+  EXPECT_EQ(ConfigStore::load(), ConfigStore::defaults());
 }
 
 TEST(ConfigStore, FileLargerThanAMebibyteGivesTheDefaultAndOneLogLine) {
@@ -105,8 +101,8 @@ TEST(ConfigStore, FileLargerThanAMebibyteGivesTheDefaultAndOneLogLine) {
 
   writeFile(Paths::config(), settings + std::string((1 << 20) - settings.size() + 1, ' '));
   setModified(Paths::config(), 1700000000, 0);
-  EXPECT_EQ(ConfigStore::load(), Config());
-  EXPECT_EQ(ConfigStore::load(), Config());  // still the same file: no second line
+  EXPECT_EQ(ConfigStore::load(), ConfigStore::defaults());
+  EXPECT_EQ(ConfigStore::load(), ConfigStore::defaults());  // still the same file: no second line
   EXPECT_EQ(ConfigStore::problem(), "larger than 1048576 bytes");
   Log::flush();
   const std::string log = readFile(Paths::log());
@@ -163,9 +159,8 @@ TEST(ConfigStore, FailedSaveReturnsFalseAndKeepsTheCache) {
           setenv("TDL_HOME", row.root.c_str(), 1);
           const Config cached = ConfigStore::load();
           const Config wanted = hidden(false);
-          const auto made = ConfigDefaults::recordsMade();
           const bool saved = ConfigStore::save(wanted);
-          const bool same = ConfigStore::load() == cached && ConfigDefaults::recordsMade() == made;
+          const bool same = ConfigStore::load() == cached;
           size_t entries = 0;
           std::error_code ec;
           for (auto it = fs::directory_iterator(row.root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))

@@ -30,8 +30,13 @@ Config nonDefault() {
 TEST(Config, DecodesEachMemberOnItsOwn) {
   struct Row {
     const char* json;
-    std::function<void(Config&)> change;  // applied to the default record
+    std::function<void(Config&)> change;  // applied to the defaults below
   };
+  // Defaults with a terminal and editors, so that a member that falls back is told apart from one
+  // that is emptied.
+  Config defaults;
+  defaults.terminal = "/usr/share/applications/org.gnome.Console.desktop";
+  defaults.editors = {"/usr/share/applications/code.desktop"};
   const Row rows[] = {
       {R"({})", [](Config&) {}},
       {R"({"showTerminal": false})", [](Config& c) { c.showTerminal = false; }},
@@ -56,9 +61,11 @@ TEST(Config, DecodesEachMemberOnItsOwn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.json);
-    const std::optional<Config> decoded = Config::decode(row.json);
+    const std::optional<Config> decoded = Config::decode(row.json, defaults);
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded, with(row.change));
+    Config wanted = defaults;
+    row.change(wanted);
+    EXPECT_EQ(*decoded, wanted);
   }
 }
 
@@ -151,7 +158,10 @@ TEST(Config, WritesTheExactForm) {
 }
 
 TEST(Config, WrittenFormReadsBackEqual) {
-  const Config rows[] = {Config(), nonDefault(), with([](Config& c) { c.editors.clear(); })};
+  const Config rows[] = {Config(), nonDefault(), with([](Config& c) {
+                                                   c.terminal = "/usr/bin/x-terminal-emulator";
+                                                   c.editors = {"/usr/share/applications/code.desktop"};
+                                                 })};
   for (const Config& config : rows) {
     const std::optional<Config> back = Config::decode(config.encode());
     ASSERT_TRUE(back.has_value());

@@ -1,37 +1,15 @@
 #include "support/commands.h"
 
 #include <errno.h>
-#include <glib.h>
 #include <sys/wait.h>
 
 #include <stdexcept>
 #include <thread>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace TestSupport {
-
-CommandResult runCommand(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  CommandResult result;
-  char* out = nullptr;
-  char* err = nullptr;
-  int wait = 0;
-  GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait, &error)) {
-    result.err = error->message;
-    g_error_free(error);
-    return result;
-  }
-  result.out = out;
-  result.err = err;
-  g_free(out);
-  g_free(err);
-  if (WIFEXITED(wait)) result.status = WEXITSTATUS(wait);
-  return result;
-}
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -43,7 +21,8 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
 }
 
 void makePicture(const std::filesystem::path& path, int width, int height) {
-  const auto made = runCommand({"/usr/bin/vips", "black", path.string(), std::to_string(width), std::to_string(height)});
+  const auto made = runProgram({"/usr/bin/vips", "black", path.string(), std::to_string(width), std::to_string(height)},
+                               TestSupport::captured);
   if (made.status != 0) throw std::runtime_error("vips black failed: " + made.err);
 }
 

@@ -7,17 +7,8 @@
 #include <utility>
 #include <vector>
 
-// Programs the host tests start, and what they wait for.
+// What the host tests wait for and check beside the programs they run (support/run_program.h).
 namespace TestSupport {
-
-struct CommandResult {
-  int status = -1;  // the exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// Runs a program from an argument vector and waits for it.
-CommandResult runCommand(const std::vector<std::string>& arguments);
 
 // Polls until the condition holds or the time is up; returns the condition's last value.
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));

@@ -13,6 +13,9 @@ struct RunOptions {
   bool capture = false;  // standard output and error kept in Ran, else shared with ours
 };
 
+// Output kept; this process's environment and working folder.
+inline const RunOptions captured{std::nullopt, {}, true};
+
 struct Ran {
   int status = -1;  // the exit status; -1 when it could not start or did not exit
   std::string out, err;
