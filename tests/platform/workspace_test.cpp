@@ -130,6 +130,22 @@ TEST_F(WorkspaceTest, StartedProgramsAreNotOurChildrenAndHaveTheirOwnSession) {
   }
 }
 
+TEST_F(WorkspaceTest, StartedExecutablesDoNotHoldTheStartersInput) {
+  // Our standard input becomes a pipe that never ends; a program that inherited it would wait on
+  // it forever and write no record.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int savedInput = dup(STDIN_FILENO);
+  dup2(pipeEnds[0], STDIN_FILENO);
+  setenv("TDL_RECORDER_STDIN", "1", 1);
+  const auto record = opened({item("a.txt")}, executableNamed("editor"));
+  unsetenv("TDL_RECORDER_STDIN");
+  dup2(savedInput, STDIN_FILENO);
+  for (int fd : {savedInput, pipeEnds[0], pipeEnds[1]}) close(fd);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->input, "");
+}
+
 TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   // Its program is gone (TryExec), so it does not load; the other one loads but names no program.
   writeDesktopFile(dir_ / "removed.desktop", "Name=Removed\nTryExec=/nowhere/program\nExec=/nowhere/program\n");
