@@ -4,10 +4,13 @@
 set -euo pipefail
 
 packages=(
-  # build
-  build-essential cmake ninja-build pkg-config
+  # build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
+  build-essential cmake ninja-build pkg-config scdoc bash-completion
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libglib2.0-dev libnautilus-extension-dev
+  # Debian packages: scripts/package.sh
+  debhelper dpkg-dev lintian
+  # test and benchmark libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: clipboard, notifications, MIME database
   xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
