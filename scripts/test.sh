@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
-# and undefined-behaviour sanitizers: scripts/test.sh [--plain | --sanitize | --thread]
+# and undefined-behaviour sanitizers, then (as root) builds, installs and removes the Debian
+# packages: scripts/test.sh [--plain | --sanitize | --thread | --package]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -12,14 +13,31 @@ run_suite() {  # build folder, extra cmake arguments...
   ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
 }
 
+# The Debian packages: build them, install them with apt, use the installed files, remove them.
+# Installing needs root; the default run includes this stage only when it runs as root.
+package_stage() {
+  local started=$SECONDS sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "$top/scripts/package.sh" "$top/build-package-out"
+  "${sudo[@]}" bash "$top/tests/packaging/installed_test.sh" "$top/build-package-out"
+  echo "package stage: $((SECONDS - started)) s"
+}
+
 mode=${1:-all}
 case "$mode" in
-  --plain|all) run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;&
-  --sanitize|all)
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined ;;
-  --thread)
-    TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread]" >&2; exit 2 ;;
+  all|--plain|--sanitize|--thread|--package) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread | --package]" >&2; exit 2 ;;
 esac
+if [ "$mode" = all ] || [ "$mode" = --plain ]; then
+  run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if [ "$mode" = all ] || [ "$mode" = --sanitize ]; then
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined
+fi
+if [ "$mode" = --thread ]; then
+  TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread
+fi
+if [ "$mode" = --package ] || { [ "$mode" = all ] && [ "$(id -u)" -eq 0 ]; }; then
+  package_stage
+fi
