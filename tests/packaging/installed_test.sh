@@ -19,8 +19,8 @@ done
 [ ${#debs[@]} -gt 0 ] || { echo "installed_test: no packages in $debdir" >&2; exit 1; }
 version=$(dpkg-deb -f "${debs[0]}" Version)
 
-apt-get install -y -qq "${debs[@]}" >/dev/null || { echo "installed_test: apt-get install failed" >&2; exit 1; }
-mapfile -t installed < <(dpkg -L "${packages[@]}" | sort -u)
+apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${debs[@]}" >/dev/null || { echo "installed_test: apt-get install failed" >&2; exit 1; }
+mapfile -t installed < <(dpkg -L "${packages[@]}" | grep -vx '/\.' | sort -u)
 echo "installed: ${packages[*]} ($version), ${#installed[@]} paths"
 
 # The command, its manual page and its version.
@@ -38,11 +38,11 @@ export TDL_HOME="$work/home"
 base64 -d >"$work/photo.png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC'
 (cd "$work" && /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"图片"' ||
   fail "the installed command's menu for a picture has no 图片"
-LD_DEBUG=files /usr/bin/tandrel run '图片/缩小到 50%' "$work/photo.png" 2>"$work/loader.txt" ||
-  fail "the installed command could not shrink a picture: $(grep -v '^ *[0-9]*:' "$work/loader.txt")"
-[ -f "$work/photo 50%.png" ] || fail "no \"photo 50%.png\" was written"
-grep -q "file=$private/libtandrel-images.so .*generating link map" "$work/loader.txt" ||
-  fail "the image module was not loaded from $private"
+LD_DEBUG=files /usr/bin/tandrel run '图片/转为 JPG' "$work/photo.png" 2>"$work/loader.txt" ||
+  fail "the installed command could not convert a picture: $(grep -v '^ *[0-9]*:' "$work/loader.txt")"
+[ -f "$work/photo.jpg" ] || fail "no photo.jpg was written"
+loaded=$(sed -n 's/.*file=\([^ ]*libtandrel-images\.so\) .*generating link map.*/\1/p' "$work/loader.txt" | head -n 1)
+same "the image module loaded" "$private/libtandrel-images.so" "$(realpath -m "${loaded:-none}")"
 
 # Every RUNPATH of an installed ELF file names a folder that exists.
 for path in "${installed[@]}"; do
@@ -65,7 +65,7 @@ bash "$here/completion_test.sh" /usr/bin/tandrel /usr/share/bash-completion/comp
 [ -f /usr/share/zsh/vendor-completions/_tandrel ] || fail "no zsh completion"
 
 # Removal leaves nothing behind.
-apt-get purge -y -qq "${packages[@]}" >/dev/null || fail "apt-get purge failed"
+apt-get purge -y -qq -o DPkg::Lock::Timeout=600 "${packages[@]}" >/dev/null || fail "apt-get purge failed"
 for path in "${installed[@]}"; do
   # Folders that other packages share (/usr/bin, the extension folder) stay.
   if [ -e "$path" ] && ! { [ -d "$path" ] && dpkg -S "$path" >/dev/null 2>&1; }; then
