@@ -16,6 +16,8 @@ packages=(
   xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
   # tests: X server, private session bus, icns checker
   xvfb xauth dbus dbus-x11 icnsutils
+  # tests: the installed packages' manual page
+  man-db
   # tests: a private user database (the companion endpoint lives under the real home)
   libnss-wrapper
   # benchmarks: the peers we compare against

@@ -25,7 +25,9 @@ mkdir -p "$stage/tandrel"
 
 export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS-"nocheck parallel=2"}
 if command -v ccache >/dev/null; then
+  # debhelper gives the build a HOME of its own, so name the caller's cache explicitly.
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)} CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(ccache -k base_dir)}
 fi
 started=$SECONDS
 (cd "$stage/tandrel" && dpkg-buildpackage -us -uc -b)
