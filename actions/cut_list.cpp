@@ -1,11 +1,8 @@
 #include "actions/cut_list.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -13,6 +10,7 @@
 #include "actions/failure.h"
 #include "actions/place_item.h"
 #include "actions/url_path.h"
+#include "platform/file_io.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +20,7 @@ namespace Actions {
 namespace {
 
 // Far beyond any real cut list; a larger file is not one of ours and is not read into memory.
-constexpr off_t maxListBytes = 64 << 20;
+constexpr std::size_t maxListBytes = 64 << 20;
 
 // The written form: compact, UTF-8 as is, every "/" as "\/". No JSON escape contains "/",
 // so escaping it after the library's encoding is exact.
@@ -45,48 +43,6 @@ std::string encode(const std::vector<fs::path>& urls) {
     else escaped += c;
   }
   return escaped;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-// A temporary beside the target, then rename: a reader sees the old list or the new one.
-void writeAtomically(const fs::path& file, const std::string& bytes) {
-  std::string temporary = (file.parent_path() / ".cut.json-XXXXXX").string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return;
-  const bool written = writeAll(fd, bytes);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) ::unlink(temporary.c_str());
-}
-
-// The whole file, when it is a regular file of sensible size. O_NONBLOCK keeps a FIFO put in
-// its place from hanging the menu.
-bool readList(const fs::path& file, std::string& bytes) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxListBytes;
-  if (ok) {
-    bytes.resize(size_t(info.st_size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;  // shrank while being read: not a whole list
-      else done += size_t(n);
-    }
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Accepts exactly one array of strings and stops at the first thing that is not, so neither
@@ -130,14 +86,16 @@ std::string standardised(const fs::path& url) { return urlPath(url.lexically_nor
 void setCut(const std::vector<fs::path>& urls) {
   std::error_code ignored;
   fs::create_directories(Paths::root(), ignored);
-  writeAtomically(Paths::cut(), encode(urls));
+  // It names the user's files: readable by the user alone.
+  Platform::FileIO::saveAtomically(Paths::cut(), encode(urls), 0600);
 }
 
 std::vector<fs::path> cutItems() {
-  std::string bytes;
-  if (!readList(Paths::cut(), bytes)) return {};
+  // Only a regular file of sensible size is read: a FIFO put in its place must not hang the menu.
+  const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(Paths::cut(), maxListBytes);
+  if (!file.ok()) return {};
   StringArray list;
-  if (!json::sax_parse(bytes, &list)) return {};
+  if (!json::sax_parse(file.bytes, &list)) return {};
 
   std::vector<fs::path> items;
   for (const std::string& path : list.strings) {

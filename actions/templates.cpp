@@ -69,11 +69,12 @@ std::optional<std::vector<std::string>> visibleNames(const fs::path& folder) {
   return names;
 }
 
-// The extension is what follows the last "."; a name that is only a leading dot followed by
-// text, or that ends in ".", has none (the whole name is its base).
+// The extension is what follows the last "."; the base is what comes before it. A name that is
+// only a leading dot followed by text (a hidden file) has no extension: the whole name is its
+// base. A name that ends in "." has an empty extension, and the "." is not part of its base.
 std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return {name, ""};
+  if (dot == std::string::npos || dot == 0) return {name, ""};
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 

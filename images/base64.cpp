@@ -1,18 +1,15 @@
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "images/base64_encode.h"
 #include "images/operations.h"
+#include "platform/file_io.h"
 
 namespace Images {
 namespace {
@@ -32,29 +29,6 @@ constexpr std::array<char, 2 * 4096> pairTable = [] {
   }
   return table;
 }();
-
-// Reads at most `cap` bytes; none when the file cannot be opened or read. The size the file
-// system reports is only a hint: a file that grows meanwhile, or a pipe, is cut at `cap`.
-std::optional<std::string> readAtMost(const std::filesystem::path& url, std::size_t cap, std::size_t sizeHint) {
-  const int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes(std::min(cap, sizeHint > 0 ? sizeHint + 1 : std::size_t{1} << 16), '\0');
-  std::size_t got = 0;
-  while (got < cap) {
-    if (got == bytes.size()) bytes.resize(std::min(cap, bytes.size() * 2));
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return bytes;
-}
 
 // The registry's MIME type for the name's extension alone (never the contents), or
 // "application/octet-stream" when the registry does not know the extension.
@@ -94,17 +68,13 @@ void appendBase64(std::string& out, std::string_view bytes) {
 }
 
 std::string base64(const std::filesystem::path& url, bool dataURI) {
-  std::error_code error;
-  const std::uintmax_t reported = std::filesystem::is_regular_file(url, error) ? std::filesystem::file_size(url, error) : 0;
-  const std::size_t sizeHint = error ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(reported, sizeLimit + 1));
-  if (sizeHint > sizeLimit) throw fail(url, tooLarge);
-
-  std::optional<std::string> bytes = readAtMost(url, sizeLimit + 1, sizeHint);
-  if (!bytes) throw fail(url, unreadable);
-  if (bytes->size() > sizeLimit) throw fail(url, tooLarge);
+  // Regular files only: a FIFO would block the read, a device such as /dev/zero never ends.
+  const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, sizeLimit);
+  if (file.status == Platform::FileIO::WholeFile::Status::tooLarge) throw fail(url, tooLarge);
+  if (!file.ok()) throw fail(url, unreadable);
 
   std::string text = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
-  appendBase64(text, *bytes);
+  appendBase64(text, file.bytes);
   return text;
 }
 

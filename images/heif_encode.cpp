@@ -1,15 +1,15 @@
 #include "images/heif_encode.h"
 
 #include <libheif/heif.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/file_io.h"
 
 namespace Images::codec {
 namespace {
@@ -38,20 +38,11 @@ using Handle = std::unique_ptr<heif_image_handle, Releaser<heif_image_handle_rel
 using Options = std::unique_ptr<heif_encoding_options, Releaser<heif_encoding_options_free>>;
 
 heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void* userdata) {
-  const int descriptor = *static_cast<int*>(userdata);
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      static thread_local std::string reason;
-      reason = std::strerror(errno);
-      return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, reason.c_str()};
-    }
-    bytes += written;
-    size -= size_t(written);
-  }
-  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+  const int error = Platform::FileIO::writeAll(*static_cast<int*>(userdata), {static_cast<const char*>(data), size});
+  if (error == 0) return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+  static thread_local std::string reason;
+  reason = std::strerror(error);
+  return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, reason.c_str()};
 }
 
 void configure(heif_encoder* encoder, Format format) {
@@ -66,18 +57,24 @@ void configure(heif_encoder* encoder, Format format) {
   }
 }
 
-// Fills the interleaved plane strip by strip, so no further whole copy of the picture is made.
+// Fills the interleaved plane from the picture's pipeline, decoding on all cores in strips: the
+// plane is the only whole copy of the picture this side of the encoder.
+struct PlaneTarget {
+  uint8_t* plane;
+  size_t stride;
+  size_t rowBytes;
+};
+
+int copyStrip(VipsRegion* region, VipsRect* area, void* target) {
+  const auto* into = static_cast<const PlaneTarget*>(target);
+  for (int y = area->top; y < area->top + area->height; ++y)
+    std::memcpy(into->plane + size_t(y) * into->stride, VIPS_REGION_ADDR(region, 0, y), into->rowBytes);
+  return 0;
+}
+
 void copyPixels(const vips::VImage& picture, uint8_t* plane, int stride) {
-  std::unique_ptr<VipsRegion, void (*)(VipsRegion*)> region(vips_region_new(picture.get_image()),
-                                                            [](VipsRegion* r) { g_object_unref(r); });
-  const size_t rowBytes = size_t(picture.width()) * size_t(picture.bands());
-  constexpr int strip = 64;
-  for (int top = 0; top < picture.height(); top += strip) {
-    VipsRect area{0, top, picture.width(), std::min(strip, picture.height() - top)};
-    if (vips_region_prepare(region.get(), &area) != 0) throw vips::VError();
-    for (int y = area.top; y < area.top + area.height; ++y)
-      std::memcpy(plane + size_t(y) * size_t(stride), VIPS_REGION_ADDR(region.get(), 0, y), rowBytes);
-  }
+  PlaneTarget target{plane, size_t(stride), size_t(picture.width()) * size_t(picture.bands())};
+  if (vips_sink_disc(picture.get_image(), copyStrip, &target) != 0) throw vips::VError();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "images/operations.h"
 
 #include <exception>
+#include <system_error>
 
 #include "images/codec_module.h"
 #include "platform/own_module.h"
@@ -23,7 +24,18 @@ detail::Codec* codec(std::string* reason) {
   }
 }
 
+// A FIFO would block its reader until some writer comes, and a device such as /dev/zero never
+// ends: only regular files (or links to them) are handed to a decoder. Missing files are left
+// to the decoder, which words them as no readable picture.
+bool isOtherThanRegular(const std::filesystem::path& url) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(url, error);
+  const std::filesystem::file_type type = status.type();
+  return !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found;
+}
+
 detail::Codec& codecFor(const std::filesystem::path& source) {
+  if (isOtherThanRegular(source)) throw fail(source, "读取失败");
   std::string reason;
   if (detail::Codec* found = codec(&reason)) return *found;
   throw fail(source, "读取失败：图片模块无法载入（" + reason + "）");
@@ -40,6 +52,7 @@ Actions::Failure fail(const std::filesystem::path& url, std::string_view message
 }
 
 std::optional<PixelSize> pixelSize(const std::filesystem::path& url) {
+  if (isOtherThanRegular(url)) return std::nullopt;
   detail::Codec* found = codec(nullptr);
   return found ? found->pixelSize(url) : std::nullopt;
 }

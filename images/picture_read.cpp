@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "images/icns.h"
+#include "platform/file_io.h"
 
 using vips::VImage;
 
@@ -13,7 +12,7 @@ namespace Images::codec {
 namespace {
 
 // Icon files are small; anything past this is not an icon we would read.
-constexpr std::uintmax_t maxIcnsBytes = 64u << 20;
+constexpr std::size_t maxIcnsBytes = 64u << 20;
 
 bool isIcns(const std::filesystem::path& url) {
   std::string ext = url.extension().string();
@@ -21,29 +20,16 @@ bool isIcns(const std::filesystem::path& url) {
   return ext == ".icns";
 }
 
-std::optional<std::string> readWhole(const std::filesystem::path& url, std::uintmax_t cap) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(url, error);
-  if (error || size > cap) return std::nullopt;
-  std::ifstream in(url, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 std::optional<Icns::Image> icnsImage(const std::filesystem::path& url) {
-  const std::optional<std::string> bytes = readWhole(url, maxIcnsBytes);
-  if (!bytes) return std::nullopt;
-  return Icns::firstImage(*bytes);
+  const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, maxIcnsBytes);
+  if (!file.ok()) return std::nullopt;
+  return Icns::firstImage(file.bytes);
 }
 
-// vips::VImage keeps a reference to the blob; the blob owns a copy of the bytes.
-VipsBlob* blobOf(const std::string& bytes) { return vips_blob_copy(bytes.data(), bytes.size()); }
-
-struct BlobRef {
-  VipsBlob* blob;
-  ~BlobRef() { vips_area_unref(VIPS_AREA(blob)); }
-};
+// Read from start to end once, and a cut-off picture is an error rather than grey rows.
+vips::VOption* streamOptions() {
+  return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+}
 
 PixelSize headerSize(const VImage& image) {
   PixelSize size{image.width(), image.height()};
@@ -59,10 +45,18 @@ vips::VOption* thumbnailOptions(int limit) {
   return VImage::option()->set("height", limit)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
 }
 
+// libvips tells of oddities it got past (extra bytes in a JPEG, an unknown chunk) as GLib
+// warnings; inside a file manager or a script they are noise, so they show only when asked for.
+void warnWhenDebugging(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  const char* debug = g_getenv("TDL_DEBUG");
+  if (debug != nullptr && *debug != '\0') g_log_default_handler(domain, level, message, nullptr);
+}
+
 }  // namespace
 
 bool startVips() {
   static bool started = [] {
+    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, warnWhenDebugging, nullptr);
     if (VIPS_INIT("tandrel") != 0) return false;
     // One picture at a time, each read once: a cache of operations only holds memory.
     vips_cache_set_max(0);
@@ -101,15 +95,18 @@ VImage load(const std::filesystem::path& url, std::optional<long> maxSide) {
 VImage load(const std::filesystem::path& url, const Header& header, std::optional<long> maxSide) {
   const long longest = std::max(header.displayed.width, header.displayed.height);
   if (longest < 1) throw fail(url, "不是能读的图片");
+  if (!withinPixelLimit(header.displayed.width, header.displayed.height))
+    throw fail(url, std::string("读取失败") + tooManyPixels);
   const int limit = int(std::clamp(maxSide ? std::min(longest, *maxSide) : longest, 1L, 10000000L));
   try {
     if (header.loader == "icns") {
       const std::optional<Icns::Image> icon = icnsImage(url);
       if (!icon) throw fail(url, "读取失败");
       if (!icon->encoded.empty()) {
-        BlobRef blob{blobOf(icon->encoded)};
-        // The blob goes away with this scope, so the icon is decoded now.
-        return VImage::thumbnail_buffer(blob.blob, limit, thumbnailOptions(limit)).copy_memory();
+        // The image reads the bytes in place, and they go with this scope: the icon is decoded
+        // now. Loaded as a plain picture, so that a cut-off payload fails as a cut-off file does.
+        const VImage payload = VImage::new_from_buffer(icon->encoded, "", streamOptions());
+        return payload.thumbnail_image(limit, thumbnailOptions(limit)).copy_memory();
       } else {
         VipsImage* pixels = vips_image_new_from_memory_copy(icon->rgba.data(), icon->rgba.size(), icon->width,
                                                             icon->height, 4, VIPS_FORMAT_UCHAR);
@@ -121,9 +118,7 @@ VImage load(const std::filesystem::path& url, const Header& header, std::optiona
     } else if (header.loader.starts_with("heifload")) {
       // Shrinking a HEIF file by name may use the small preview stored in it; this always
       // renders from the full picture.
-      VImage full = VImage::new_from_file(url.c_str(), VImage::option()
-                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                                           ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+      VImage full = VImage::new_from_file(url.c_str(), streamOptions());
       return full.thumbnail_image(limit, thumbnailOptions(limit));
     }
     return VImage::thumbnail(url.c_str(), limit, thumbnailOptions(limit));

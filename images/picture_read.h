@@ -12,8 +12,20 @@
 // reduced size straight from the file.
 namespace Images::codec {
 
-// Starts libvips once per process; false when it cannot start.
+// Starts libvips once per process; false when it cannot start. libvips' own warnings stay off
+// stderr unless TDL_DEBUG is set.
 bool startVips();
+
+// No picture above this many pixels is decoded or encoded (16383 x 16383, about 268
+// megapixels: more than any camera or scan gives). The check is made on the header, before a
+// decoder spends any memory, so a small file claiming huge sides costs nothing.
+inline constexpr long long maxPixels = 16383LL * 16383LL;
+inline constexpr const char* tooManyPixels = "：图片超过 2.68 亿像素";
+
+// True when a picture of these sides may be decoded or encoded.
+inline bool withinPixelLimit(long long width, long long height) {
+  return width > 0 && height > 0 && width <= maxPixels / height;
+}
 
 struct Header {
   PixelSize displayed;  // quarter-turn orientations already swapped
@@ -26,7 +38,8 @@ std::optional<Header> measure(const std::filesystem::path& url);
 // The first image of the file, upright, its longer side min(longest, maxSide) (whole when none).
 // Most kinds come back as a pipeline that decodes, shrinking as it goes, while a writer pulls
 // the pixels: a broken file may then first show as a failed write. Throws Actions::Failure:
-// 不是能读的图片 or 读取失败, naming the file.
+// 不是能读的图片, or 读取失败 (with the reason when the picture has too many pixels), naming
+// the file.
 vips::VImage load(const std::filesystem::path& url, std::optional<long> maxSide);
 vips::VImage load(const std::filesystem::path& url, const Header& header, std::optional<long> maxSide);
 

@@ -12,6 +12,8 @@
 #include "actions/templates.h"
 #include "images/heif_encode.h"
 #include "images/operations.h"
+#include "images/picture_read.h"
+#include "platform/file_io.h"
 
 using vips::VImage;
 
@@ -99,7 +101,7 @@ VImage prepare(const VImage& picture, Format format) {
   }
   VImage rgb = eightBit(picture, false);
   if (rgb.bands() > 4) rgb = rgb.extract_band(0, VImage::option()->set("n", 4));
-  return rgb.copy_memory();  // decoded on all cores; the encoder then copies it row by row
+  return rgb;  // the encoder's own buffer is filled straight from this pipeline
 }
 
 void encode(VImage& picture, Format format, int descriptor) {
@@ -124,6 +126,8 @@ void encode(VImage& picture, Format format, int descriptor) {
 
 std::filesystem::path write(VImage& picture, const std::filesystem::path& folder, const std::string& name,
                             Format format) {
+  if (!withinPixelLimit(picture.width(), picture.height()))
+    throw fail(Actions::freeURL(folder, name), std::string("写入失败") + tooManyPixels);
   try {
     return Actions::placeNew(folder, name, [&](const std::filesystem::path& temporary) {
       NewFile file(temporary);
@@ -148,14 +152,8 @@ VImage rgba8(const VImage& picture) {
 
 void writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
   NewFile file(path);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file.descriptor(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-    bytes.remove_prefix(size_t(written));
-  }
+  if (const int error = Platform::FileIO::writeAll(file.descriptor(), bytes); error != 0)
+    throw std::system_error(error, std::generic_category(), "write");
   file.close();
 }
 

@@ -10,8 +10,8 @@ packages=(
   libglib2.0-dev libnautilus-extension-dev
   # Debian packages: scripts/package.sh
   debhelper dpkg-dev lintian
-  # test and benchmark libraries
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # test and benchmark libraries (the image test fixtures link zlib)
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # run: clipboard, notifications, MIME database
   xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
   # tests: X server, private session bus, icns checker

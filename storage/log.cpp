@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "storage/log_stamp.h"
 #include "storage/paths.h"
 
@@ -69,15 +69,7 @@ void appendRecord(std::string_view record) {
   // O_NONBLOCK: a named pipe without a reader in place of the log must not stop the writer.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return;  // dropped; the next record tries again
-  const char* data = record.data();
-  size_t left = record.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
+  Platform::FileIO::writeAll(fd, record);  // a record that cannot be written is dropped
   ::close(fd);
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <glib.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <ctime>
 #include <thread>
+
+#include "platform/file_io.h"
 
 extern char** environ;
 
@@ -29,29 +30,13 @@ std::vector<char*> cArguments(const std::vector<std::string>& argv) {
 // Writes everything it can before the deadline. A reader that is gone gives EPIPE here instead of
 // a SIGPIPE that would end this process: the signal is blocked on this thread while writing and a
 // pending one is taken away before the mask is restored.
-void writeAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
+void writeIgnoringPipeSignal(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
   sigset_t pipeSignal, previous;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
 
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n > 0) {
-      written += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, static_cast<int>(left.count()));
-      continue;
-    }
-    break;  // EPIPE or another failure: the program will say so by its exit status
-  }
+  FileIO::writeAll(fd, bytes, deadline);  // EPIPE or another failure: the program will say so by its exit status
 
   sigset_t pending;
   sigpending(&pending);
@@ -115,7 +100,7 @@ bool runWithInput(const std::vector<std::string>& argv, const std::string& input
   }
 
   fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
-  writeAll(in[1], input, deadline);
+  writeIgnoringPipeSignal(in[1], input, deadline);
   close(in[1]);
 
   int status = 0;

@@ -118,7 +118,8 @@ TEST(FreeURL, NumbersTheFirstFreeName) {
       {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar 2.gz"},
       {"a.txt", {"a.txt", "a 3.txt"}, "a 2.txt"},
       {".bashrc", {".bashrc"}, ".bashrc 2"},        // a leading dot does not start an extension
-      {"name.", {"name."}, "name. 2"},              // nor does a final one
+      {"notes.", {"notes."}, "notes 2"},            // a final one ends the base
+      {"a..", {"a.."}, "a. 2"},
       {"-a 'b'\n.txt", {"-a 'b'\n.txt"}, "-a 'b'\n 2.txt"},
   };
   for (const Case& c : cases) {

@@ -1,14 +1,12 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "actions/failure.h"
 #include "images/base64_encode.h"
@@ -112,41 +110,14 @@ TEST(Base64, TenMillionBytesAreEncodedOneMoreIsRefused) {
   EXPECT_EQ(failureOf(dir / "over.png", true), "“over.png”" + tooLarge);
 }
 
-// A pipe reports no size, so only the read itself can enforce the limit.
-TEST(Base64, APipeDeliveringMoreThanTheLimitIsRefused) {
-  signal(SIGPIPE, SIG_IGN);  // the reader hangs up once it has seen one byte too many
-  TestSupport::TempDir dir;
-  const fs::path fifo = dir / "stream.png";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const auto feed = [&](std::size_t total) {
-    return std::thread([fifo, total] {
-      const int fd = open(fifo.c_str(), O_WRONLY);
-      const std::string block(1 << 16, 'x');
-      for (std::size_t sent = 0; sent < total;) {
-        const ssize_t n = write(fd, block.data(), std::min(block.size(), total - sent));
-        if (n <= 0) break;
-        sent += std::size_t(n);
-      }
-      close(fd);
-    });
-  };
-
-  std::thread writer = feed(limit + 100'000);
-  EXPECT_EQ(failureOf(fifo), "“stream.png”" + tooLarge);
-  writer.join();
-
-  writer = feed(limit);
-  const std::string text = Images::base64(fifo, false);
-  writer.join();
-  EXPECT_EQ(text.size(), (limit + 2) / 3 * 4);
-  EXPECT_EQ(text.substr(0, 4), "eHh4");
-}
-
 TEST(Base64, UnreadableFilesFail) {
   TestSupport::TempDir dir;
   fs::create_directory(dir / "folder.png");
   fs::create_symlink(dir / "gone.png", dir / "dangling.png");
-  for (const char* name : {"missing.png", "folder.png", "dangling.png"})
+  // A FIFO would block the read until a writer came, and /dev/zero would never end.
+  ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.png");
+  for (const char* name : {"missing.png", "folder.png", "dangling.png", "pipe.png", "zero.png"})
     EXPECT_EQ(failureOf(dir / name, true), "“"s + name + "”读取失败") << name;
 
   if (geteuid() != 0) {  // root reads regardless of permissions

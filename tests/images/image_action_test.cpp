@@ -1,5 +1,6 @@
 // The image submenu's handler on a fake desktop, with real pictures and the real codecs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -105,6 +106,17 @@ TEST_F(ImageActionTest, AFailedPictureDoesNotStopTheOthersAndAllProblemsShowToge
   EXPECT_EQ(alerts(), (std::vector<std::string>{problems}));
   EXPECT_EQ(desktop->progress.steps(), (std::vector<std::string>{"图片 1/4", "图片 2/4", "图片 3/4", "图片 4/4"}))
       << "failed pictures count as done too";
+}
+
+TEST_F(ImageActionTest, AFifoOrDeviceAmongThePicturesFailsAloneAndTheBatchGoesOn) {
+  ASSERT_EQ(mkfifo((work / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", work / "zero.jpg");
+  choose(4000 + 22, {work / "pipe.png", picture("good.png"), work / "zero.jpg"});
+  desktop->queues.drain();
+
+  EXPECT_TRUE(fs::exists(work / "good.icns"));
+  const std::string problems = "\u201cpipe.png\u201d读取失败\n\u201czero.jpg\u201d读取失败";
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 22: made 1 file(s), 2 problem(s)", "error: " + problems}));
 }
 
 TEST_F(ImageActionTest, CountsEveryFileAScaleSetMakes) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <zlib.h>
+
 #include "images/icns.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +27,58 @@ std::string extensionOf(const std::filesystem::path& path) {
   return ext.empty() ? ext : ext.substr(1);
 }
 
+void putBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((value >> shift) & 0xFF));
+}
+
+void putChunk(std::string& png, std::string_view type, const std::string& data) {
+  putBigEndian(png, std::uint32_t(data.size()));
+  const std::string body = std::string(type) + data;
+  png += body;
+  putBigEndian(png, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// Raw deflate of `length` zero bytes, ending on a byte boundary with no final block, from a
+// fresh stream: such pieces may be strung together into one stream.
+std::string deflatedZeros(std::size_t length) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+  std::string zeros(length, '\0'), out(deflateBound(&stream, uLong(length)) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+  stream.avail_in = uInt(length);
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  const int result = deflate(&stream, Z_FULL_FLUSH);
+  out.resize(out.size() - stream.avail_out);
+  deflateEnd(&stream);
+  if (result != Z_OK || stream.avail_in != 0) throw std::runtime_error("zlib");
+  return out;
+}
+
 }  // namespace
+
+std::string blackPng(unsigned width, unsigned height) {
+  const std::size_t rowBytes = 1 + (std::size_t(width) + 7) / 8;  // filter byte, then 8 pixels a byte
+  constexpr unsigned rowsPerPiece = 100;
+  // Every row is zeros, so one piece of compressed rows serves again and again.
+  const std::string piece = deflatedZeros(rowBytes * rowsPerPiece);
+  std::string idat = "\x78\x01";
+  for (unsigned row = 0; row + rowsPerPiece <= height; row += rowsPerPiece) idat += piece;
+  if (height % rowsPerPiece != 0) idat += deflatedZeros(rowBytes * (height % rowsPerPiece));
+  idat += std::string("\x01\x00\x00\xff\xff", 5);  // the final, empty block
+  // Adler-32 of n zero bytes: the low sum stays 1, the high sum is n.
+  putBigEndian(idat, std::uint32_t((rowBytes * height % 65521) << 16 | 1));
+
+  std::string header;
+  putBigEndian(header, width);
+  putBigEndian(header, height);
+  header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, deflate, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  putChunk(png, "IHDR", header);
+  putChunk(png, "IDAT", idat);
+  putChunk(png, "IEND", "");
+  return png;
+}
 
 VImage quadrants(int width, int height) {
   start();

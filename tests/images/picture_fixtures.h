@@ -18,6 +18,10 @@ vips::VImage quadrants(int width, int height);
 // Writes the picture as the kind its extension names: any of the fourteen readable ones.
 void save(const vips::VImage& picture, const std::filesystem::path& path);
 
+// The bytes of a complete, valid PNG of `width` x `height` black pixels (1-bit grey). A few
+// hundred KB even for 50000 x 50000; made in well under a second.
+std::string blackPng(unsigned width, unsigned height);
+
 // A fully decoded picture, for looking at its pixels.
 vips::VImage open(const std::filesystem::path& path);
 

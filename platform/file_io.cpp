@@ -1,0 +1,140 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+namespace Platform::FileIO {
+namespace {
+
+// Closes the descriptor when it goes out of scope, unless it was closed on purpose.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now; close() can report a write that failed late (NFS, quotas). 0 or errno.
+  int close() {
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a new, unused file beside `file`, named after it and hidden.
+int createTemporary(const std::filesystem::path& file, mode_t mode, std::string& temporary) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = (file.parent_path() / ("." + file.filename().string() + "-")).string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+int writeAll(int fd, std::string_view bytes, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  using namespace std::chrono;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(size_t(n));
+      continue;
+    }
+    if (n == 0) return EIO;  // no progress and no reason: do not spin
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !deadline) return errno;
+    const auto left = duration_cast<milliseconds>(*deadline - steady_clock::now()).count();
+    if (left <= 0) return ETIMEDOUT;
+    pollfd ready{fd, POLLOUT, 0};
+    ::poll(&ready, 1, int(std::min<long long>(left, 1 << 30)));
+  }
+  return 0;
+}
+
+int saveAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+  std::string temporary;
+  Descriptor out(createTemporary(file, mode, temporary));
+  if (out.get() < 0) return errno;
+
+  int error = writeAll(out.get(), bytes);
+  if (error == 0 && ::fsync(out.get()) != 0) error = errno;
+  const int closed = out.close();
+  if (error == 0) error = closed;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  // Make the rename itself durable; a failure here no longer endangers the file's content.
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  Descriptor entry(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (entry.get() >= 0) ::fsync(entry.get());
+  return 0;
+}
+
+WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
+  WholeFile result;
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0) {
+    result.error = errno;
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) {
+    result.error = errno;
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.status = WholeFile::Status::notRegular;
+    return result;
+  }
+  if (info.st_size < 0 || std::size_t(info.st_size) > limit) {
+    result.status = WholeFile::Status::tooLarge;
+    return result;
+  }
+  // One byte past the limit tells a file that grew past it from one that ends exactly there.
+  std::string& bytes = result.bytes;
+  bytes.resize(std::min(std::size_t(info.st_size), limit) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (done > limit) {
+        bytes.clear();
+        result.status = WholeFile::Status::tooLarge;
+        return result;
+      }
+      bytes.resize(std::min(limit + 1, bytes.size() * 2));
+    }
+    const ssize_t n = ::read(in.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = errno;
+      bytes.clear();
+      return result;
+    }
+    if (n == 0) break;
+    done += std::size_t(n);
+  }
+  bytes.resize(done);
+  result.status = WholeFile::Status::read;
+  return result;
+}
+
+}  // namespace Platform::FileIO

@@ -1,0 +1,134 @@
+// Input meant to hurt: pictures whose header claims more pixels than any real one, cut-off
+// payloads, selected items that are no files at all, and libvips' chatter on stderr.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "images/icns.h"
+#include "images/operations.h"
+#include "images/picture_fixtures.h"
+#include "support/temp_dir.h"
+
+using namespace PictureFixtures;
+using vips::VImage;
+namespace fs = std::filesystem;
+
+namespace {
+
+using TestSupport::failureOf;
+
+// The failure of every operation that makes files, each as the user would see it.
+std::vector<std::string> failuresOfEveryOperation(const fs::path& source) {
+  std::vector<std::string> seen;
+  for (const Images::Format format : Images::Format::allCases())
+    seen.push_back(failureOf([&] { Images::convert(source, format); }));
+  seen.push_back(failureOf([&] { Images::resize(source, Images::Resize::percent(50)); }));
+  seen.push_back(failureOf([&] { Images::resize(source, Images::Resize::maxSide(1024)); }));
+  seen.push_back(failureOf([&] { Images::exportScales(source); }));
+  seen.push_back(failureOf([&] { Images::makeICNS(source); }));
+  return seen;
+}
+
+std::string pngBytes(const VImage& picture) {
+  VipsBlob* blob = picture.pngsave_buffer();
+  std::string bytes(static_cast<const char*>(VIPS_AREA(blob)->data), VIPS_AREA(blob)->length);
+  vips_area_unref(VIPS_AREA(blob));
+  return bytes;
+}
+
+TEST(ImageLimits, APixelBombIsRefusedFromItsHeaderByEveryOperation) {
+  TestSupport::TempDir dir;
+  const std::string bomb = blackPng(50000, 50000);
+  ASSERT_LT(bomb.size(), 4u << 20);
+  TestSupport::writeFile(dir / "bomb.png", bomb);
+  // An icon whose one PNG element claims 100000 x 100000: a whole header, then a few bytes of pixels.
+  const std::string claim = blackPng(100000, 100000).substr(0, 64);
+  TestSupport::writeFile(dir / "claim.icns", Images::Icns::write({{"ic10", claim}}));
+
+  EXPECT_EQ(Images::pixelSize(dir / "bomb.png"), (Images::PixelSize{50000, 50000}));  // the header alone
+  for (const std::string name : {"bomb.png", "claim.icns"}) {
+    SCOPED_TRACE(name);
+    const std::string refused = "\u201c" + name + "\u201d读取失败：图片超过 2.68 亿像素";
+    EXPECT_EQ(failuresOfEveryOperation(dir / name), std::vector<std::string>(8, refused));
+  }
+  // Nothing written, not even a hidden temporary.
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"bomb.png", "claim.icns"}));
+}
+
+TEST(ImageLimits, ACutOffPngFailsAloneAndInsideAnIcon) {
+  TestSupport::TempDir dir;
+  const std::string whole = pngBytes(VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR));
+  const std::string cut = whole.substr(0, whole.size() * 2 / 3);
+  TestSupport::writeFile(dir / "cut.png", cut);
+  TestSupport::writeFile(dir / "cut.icns", Images::Icns::write({{"ic07", cut}}));
+
+  for (const std::string name : {"cut.png", "cut.icns"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Images::pixelSize(dir / name), (Images::PixelSize{128, 128}));  // the header is whole
+    EXPECT_EQ(failureOf([&] { Images::convert(dir / name, Images::Format::jpg); }), "\u201c" + name + "\u201d读取失败");
+    EXPECT_EQ(failureOf([&] { Images::resize(dir / name, Images::Resize::percent(50)); }),
+              "\u201c" + name + "\u201d读取失败");
+    EXPECT_EQ(failureOf([&] { Images::makeICNS(dir / name); }), "\u201c" + name + "\u201d读取失败");
+  }
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"cut.icns", "cut.png"}));
+}
+
+// A FIFO blocks whoever opens it until a writer comes; /dev/zero never ends. Neither may hang
+// or exhaust an image tool: each is a failed read, at once. (Base64 is checked with its tests.)
+TEST(ImageInput, FifosDevicesAndFoldersAreRefusedWithoutWaiting) {
+  TestSupport::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.png");
+  fs::create_symlink("/dev/zero", dir / "zero.icns");
+  fs::create_directory(dir / "folder.jpg");
+
+  for (const std::string name : {"pipe.png", "zero.png", "zero.icns", "folder.jpg"}) {
+    SCOPED_TRACE(name);
+    const fs::path item = dir / name;
+    const std::string refused = "\u201c" + name + "\u201d读取失败";
+    EXPECT_EQ(Images::pixelSize(item), std::nullopt);
+    EXPECT_EQ(Images::sizeText({item}), "");
+    EXPECT_EQ(failuresOfEveryOperation(item), std::vector<std::string>(8, refused));
+  }
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"folder.jpg", "pipe.png", "zero.icns", "zero.png"}));
+}
+
+// What stderr receives while `action` runs.
+std::string stderrDuring(const std::function<void()>& action) {
+  TestSupport::TempDir dir;
+  const fs::path file = dir / "stderr";
+  fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int into = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(into, STDERR_FILENO);
+  ::close(into);
+  action();
+  fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  return TestSupport::readFile(file);
+}
+
+TEST(ImageWarnings, LibvipsWarningsReachStderrOnlyWhenAskedFor) {
+  TestSupport::TempDir dir;
+  // Stray bytes before the scan: libjpeg reads on, and libvips warns about it.
+  const fs::path whole = dir / "whole.jpg";
+  quadrants(64, 64).jpegsave(whole.c_str());
+  std::string bytes = TestSupport::readFile(whole);
+  bytes.insert(bytes.find("\xff\xda"), std::string(3, '\0'));
+  TestSupport::writeFile(dir / "stray.jpg", bytes);
+
+  unsetenv("TDL_DEBUG");
+  const std::string quiet = stderrDuring([&] { Images::convert(dir / "stray.jpg", Images::Format::png); });
+  EXPECT_EQ(quiet, "");
+  setenv("TDL_DEBUG", "1", 1);
+  const std::string told = stderrDuring([&] { Images::convert(dir / "stray.jpg", Images::Format::png); });
+  unsetenv("TDL_DEBUG");
+  EXPECT_NE(told.find("VIPS-WARNING"), std::string::npos) << told;
+  EXPECT_TRUE(fs::exists(dir / "stray 2.png"));
+}
+
+}  // namespace
