@@ -12,6 +12,7 @@
 
 #include "actions/rename_no_replace.h"
 #include "actions/templates.h"
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -47,21 +48,48 @@ fs::path freshTemporary(const fs::path& folder) {
   throwErrno(EEXIST, "temporary name");
 }
 
-// Removes a tree that may hold read-only folders (copies keep their modes); stops at the first
-// error and reports that one.
-void removeTree(const fs::path& path, std::error_code& error) {
+// Whose files a removal may open up: a copy we made (copies keep their modes, read-only
+// folders too) may be made writable to empty it; the user's own files never are.
+enum class Owner { ours, user };
+
+// Removes a tree; stops at the first error and reports that one.
+void removeTree(const fs::path& path, std::error_code& error, Owner owner) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return;
   if (S_ISDIR(info.st_mode)) {
-    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+    if (owner == Owner::ours) ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
     fs::directory_iterator it(path, error);
     while (!error && it != fs::directory_iterator()) {
-      removeTree(it->path(), error);
+      removeTree(it->path(), error, owner);
       if (!error) it.increment(error);
     }
     if (error) return;
   }
   fs::remove(path, error);
+}
+
+// Copies one regular file into a new file `to` with `mode`. Our own loop rather than the
+// standard library's, whose fallback turns every failure (a full disk among them) into EIO.
+void copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) throwErrno(errno, "open");
+  struct stat info {};
+  const int status = ::fstat(in, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : ENOTSUP;  // swapped for a pipe?
+  if (status != 0) {
+    ::close(in);
+    throwErrno(status, "open");
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    throwErrno(error, "open");
+  }
+  int error = Platform::FileIO::copyAll(in, out);
+  if (error == 0 && ::fchmod(out, mode) != 0) error = errno;
+  ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error != 0) throwErrno(error, "copy");
 }
 
 struct Identity {
@@ -79,7 +107,7 @@ void copyTree(const fs::path& from, const fs::path& to, std::optional<Identity> 
   if (S_ISLNK(info.st_mode)) {
     fs::create_symlink(fs::read_symlink(from), to);
   } else if (S_ISREG(info.st_mode)) {
-    fs::copy_file(from, to);  // exclusive create; copies the mode
+    copyFile(from, to, info.st_mode & 07777);
   } else if (S_ISDIR(info.st_mode)) {
     if (::mkdir(to.c_str(), S_IRWXU) != 0) throwErrno(errno, "mkdir");
     if (!skip) {
@@ -95,6 +123,38 @@ void copyTree(const fs::path& from, const fs::path& to, std::optional<Identity> 
 
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);  // times are a courtesy
+}
+
+// Throws when `path` could not be removed: its folder must let us remove entries, and a folder
+// must let us list and empty it, all the way down. Sticky folders let only the owners remove.
+void checkRemovableEntry(const fs::path& path, const struct stat& info, const struct stat& parent) {
+  const uid_t me = ::geteuid();
+  if ((parent.st_mode & S_ISVTX) && me != 0 && me != info.st_uid && me != parent.st_uid) throwErrno(EPERM, "remove");
+  if (!S_ISDIR(info.st_mode)) return;
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) throwErrno(errno, "remove");
+  for (const fs::directory_entry& entry : fs::directory_iterator(path))
+    checkRemovableEntry(entry.path(), lstatOrThrow(entry.path()), info);
+}
+
+void checkRemovable(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0) throwErrno(errno, "remove");
+  struct stat folder {};
+  if (::stat(parent.c_str(), &folder) != 0) throwErrno(errno, "stat");
+  checkRemovableEntry(path, lstatOrThrow(path), folder);
+}
+
+// Copies back into `into` whatever of `from` it lacks, going into folders both have.
+void putBack(const fs::path& from, const fs::path& into) {
+  struct stat info {};
+  if (::lstat(into.c_str(), &info) != 0) {
+    if (errno != ENOENT) throwErrno(errno, "lstat");
+    copyTree(from, into, std::nullopt);
+    return;
+  }
+  if (!S_ISDIR(info.st_mode)) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(from))
+    putBack(entry.path(), into / entry.path().filename());
 }
 
 }  // namespace
@@ -139,7 +199,7 @@ fs::path placeNew(const fs::path& folder, const std::string& name,
     return target;
   } catch (...) {
     std::error_code ignored;
-    removeTree(temporary, ignored);
+    removeTree(temporary, ignored, Owner::ours);
     throw;
   }
 }
@@ -156,11 +216,25 @@ fs::path moveInto(const fs::path& source, const fs::path& folder, const std::str
   } catch (const std::system_error& error) {
     if (error.code() != std::errc::cross_device_link) throw;
   }
+  // Across file systems: copy, then remove the source. Removal is checked first, so that a
+  // source that cannot go is never copied.
+  checkRemovable(source);
   const fs::path placed = copyInto(source, folder, name);
-  std::error_code error;
-  removeTree(source, error);
-  if (error) throw std::system_error(error, "remove");
-  return placed;
+  std::error_code removal;
+  removeTree(source, removal, Owner::user);
+  if (!removal) return placed;
+
+  // Something could not be removed after all (changed meanwhile, immutable, busy): put back what
+  // was removed, so the source is whole again, and drop the copy. Should that fail as well, the
+  // copy is the one whole item.
+  try {
+    putBack(placed, source);
+  } catch (const std::system_error&) {
+    throw MoveNotFinished(removal, placed);
+  }
+  std::error_code ignored;
+  removeTree(placed, ignored, Owner::ours);
+  throw MoveNotFinished(removal, source);
 }
 
 }  // namespace Actions

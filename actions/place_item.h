@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 // New items are placed without ever replacing an existing one: they are made under a
 // temporary name in the destination folder and then renamed into the free name with a
@@ -19,8 +20,19 @@ std::filesystem::path placeNew(const std::filesystem::path& folder, const std::s
 std::filesystem::path copyInto(const std::filesystem::path& source, const std::filesystem::path& folder,
                                const std::string& name);
 
-// rename(2) with no-replace into freeURL(folder, name); across file systems the item is
-// copied first and the source removed only after the whole copy succeeded.
+// A move across file systems that copied the item but could not remove the source. Nothing is
+// lost and nothing is doubled: `whole` is where the one whole item is now (the source, put back
+// as it was, or else the copy).
+struct MoveNotFinished : std::system_error {
+  MoveNotFinished(std::error_code reason, std::filesystem::path whole)
+      : std::system_error(reason, "remove"), whole(std::move(whole)) {}
+  std::filesystem::path whole;
+};
+
+// rename(2) with no-replace into freeURL(folder, name). Across file systems the item is copied
+// and the source then removed; a source that cannot be removed (its folder, or a folder inside
+// it, closed to us) fails before anything is copied, and a removal that fails anyway throws
+// MoveNotFinished. The user's files never get their modes changed.
 std::filesystem::path moveInto(const std::filesystem::path& source, const std::filesystem::path& folder,
                                const std::string& name);
 

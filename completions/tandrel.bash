@@ -13,7 +13,7 @@ _tandrel_unquote() {
 }
 
 _tandrel() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} i
   local command
   command=$(_tandrel_unquote "${COMP_WORDS[0]}")
   COMPREPLY=()
@@ -36,12 +36,17 @@ _tandrel() {
 
   case $verb in
     config)
-      case $COMP_CWORD in
-        2) COMPREPLY=($(compgen -W "show path set --help" -- "$cur")) ;;
-        3) [[ ${COMP_WORDS[2]} == set ]] &&
-             COMPREPLY=($(compgen -W "$("$command" config show 2>/dev/null |
+      # The words after `config`, less --force: ACTION [KEY [VALUE]].
+      local -a rest=()
+      for ((i = 2; i < COMP_CWORD; i++)); do
+        [[ ${COMP_WORDS[i]} == --force ]] || rest+=("${COMP_WORDS[i]}")
+      done
+      case ${#rest[@]} in
+        0) COMPREPLY=($(compgen -W "show path set --help" -- "$cur")) ;;
+        1) [[ ${rest[0]} == set ]] &&
+             COMPREPLY=($(compgen -W "--force $("$command" config show 2>/dev/null |
                sed -n 's/^  "\([A-Za-z]*\)" *:.*/\1/p')" -- "$cur")) ;;
-        4) case ${COMP_WORDS[3]} in
+        2) case ${rest[1]} in
              show*) COMPREPLY=($(compgen -W "true false" -- "$cur")) ;;
              terminal) compopt -o default 2>/dev/null ;;
            esac ;;
@@ -52,7 +57,7 @@ _tandrel() {
   esac
 
   # The words after the verb: options, the item (run's first plain word) and the selection.
-  local i word ended=0 item_slot=0 seen_item=0
+  local word ended=0 item_slot=0 seen_item=0
   local -a options=() selection=()
   [[ $verb == run ]] && seen_item=0 || seen_item=1
   for ((i = 2; i < ${#COMP_WORDS[@]}; i++)); do

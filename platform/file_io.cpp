@@ -67,6 +67,27 @@ int writeAll(int fd, std::string_view bytes, std::optional<std::chrono::steady_c
   return 0;
 }
 
+int copyAll(int in, int out) {
+  // The kernel's copy first. Where it cannot copy between these two files it says so before
+  // copying anything (some file systems only by copying nothing), and the buffer takes over.
+  for (bool first = true;; first = false) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n > 0) continue;
+    if (n == 0 && !first) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    break;
+  }
+  std::string buffer(1 << 17, '\0');
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (const int error = writeAll(out, std::string_view(buffer.data(), size_t(n)))) return error;
+  }
+}
+
 int saveAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
   std::string temporary;
   Descriptor out(createTemporary(file, mode, temporary));

@@ -20,6 +20,11 @@ namespace Platform::FileIO {
 int writeAll(int fd, std::string_view bytes,
              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+// Copies everything from `in`, from its current offset to its end, to `out` at its current
+// offset: in the kernel where it can, else through a buffer. Returns 0, or errno of the step
+// that failed (ENOSPC for a full disk, as the system says it).
+int copyAll(int in, int out);
+
 // Replaces `file` with `bytes` so that a reader sees the old content or the new, never a part,
 // and the new content survives a crash once this returns: a temporary in the same folder is
 // written, synced, renamed over `file`, and the folder entry synced. A new file gets `mode`

@@ -32,7 +32,9 @@ if [ "$mode" = all ] || [ "$mode" = --plain ]; then
   run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 if [ "$mode" = all ] || [ "$mode" = --sanitize ]; then
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # Leaks fail the run; the suppression file lists only leaks inside third-party libraries.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$top/tests/support/lsan.supp:print_suppressions=0 \
     run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined
 fi
 if [ "$mode" = --thread ]; then

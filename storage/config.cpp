@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "storage/config_defaults.h"
+#include "storage/json_limits.h"
 
 namespace ConfigDefaults {
 
@@ -80,6 +81,15 @@ void appendString(std::string& out, const std::string& text) {
   }
 }
 
+// "line L, column C" of a byte offset, both counted from 1, columns in bytes.
+std::string place(std::string_view text, size_t at) {
+  const std::string_view before = text.substr(0, at);
+  const size_t line = size_t(std::count(before.begin(), before.end(), '\n')) + 1;
+  const size_t lineStart = before.rfind('\n');
+  const size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
 
 Config::Config() {
@@ -92,6 +102,8 @@ Config::Config() {
 std::optional<Config> Config::decode(std::string_view json) {
   // The parser stops at a NUL byte as if the text ended there; JSON has no place for one.
   if (json.find('\0') != std::string_view::npos) return std::nullopt;
+  // Deep nesting is refused before the parser spends a stack entry on every level.
+  if (JsonLimits::tooDeepAt(json) != std::string_view::npos) return std::nullopt;
   const nlohmann::json value = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
 
@@ -118,6 +130,22 @@ std::optional<Config> Config::decode(std::string_view json) {
     for (const nlohmann::json& editor : *m) config.editors.push_back(editor.get<std::string>());
   }
   return config;
+}
+
+std::optional<std::string> Config::problemIn(std::string_view json) {
+  if (const size_t at = json.find('\0'); at != std::string_view::npos) return "a NUL byte at " + place(json, at);
+  if (const size_t at = JsonLimits::tooDeepAt(json); at != std::string_view::npos)
+    return "nested deeper than " + std::to_string(JsonLimits::kMaxDepth) + " levels at " + place(json, at);
+  try {
+    if (!nlohmann::json::parse(json.begin(), json.end()).is_object()) return std::string("not a JSON object");
+  } catch (const nlohmann::json::exception& error) {
+    // The library's text already says where ("parse error at line 2, column 5: …"); its
+    // "[json.exception.parse_error.101] " prefix means nothing to a user.
+    std::string text = error.what();
+    if (const size_t end = text.find("] "); text.starts_with("[json.") && end != std::string::npos) text.erase(0, end + 2);
+    return text;
+  }
+  return std::nullopt;
 }
 
 std::string Config::encode() const {

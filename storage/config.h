@@ -24,6 +24,10 @@ struct Config {
   // a missing, null or wrongly typed member falls back to its default alone.
   static std::optional<Config> decode(std::string_view json);
 
+  // Why `json` is not a settings file, saying where ("parse error at line 3, column 7: …"),
+  // or nullopt when decode() accepts it.
+  static std::optional<std::string> problemIn(std::string_view json);
+
   // The written form: all nine members, sorted keys, two-space indent, " : ", "/" as "\/".
   std::string encode() const;
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <ctime>
 #include <exception>
@@ -9,8 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/file_io.h"
+#include "storage/log.h"
 #include "storage/paths.h"
 
 namespace ConfigStore {
@@ -31,8 +34,30 @@ Stamp stampOf(const std::filesystem::path& file) {
   return info.st_mtim;
 }
 
-// Far beyond any real settings file; a larger one is not read into memory.
-constexpr std::size_t kMaxSettingsBytes = 64 << 20;
+// A real settings file is under 2 KB. A larger one is not read: it is not ours, and parsing
+// it would hold up every menu.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// Why the settings file cannot be read, when it exists; the file's bytes otherwise.
+struct Reading {
+  std::optional<std::string> bytes;
+  std::optional<std::string> problem;
+  bool tooLarge = false;
+};
+
+Reading readSettings(const std::filesystem::path& file) {
+  using Status = Platform::FileIO::WholeFile::Status;
+  // Only a regular file is read: a named pipe in its place would otherwise block every menu.
+  Platform::FileIO::WholeFile whole = Platform::FileIO::readWhole(file, kMaxSettingsBytes);
+  switch (whole.status) {
+    case Status::read: return {std::move(whole.bytes), std::nullopt};
+    case Status::notRegular: return {std::nullopt, "not a regular file"};
+    case Status::tooLarge: return {std::nullopt, "larger than " + std::to_string(kMaxSettingsBytes) + " bytes", true};
+    case Status::failed: break;
+  }
+  if (whole.error == ENOENT) return {};
+  return {std::nullopt, std::generic_category().message(whole.error)};
+}
 
 // The store's state. Never destroyed, so a late load on another thread during exit is safe.
 struct State {
@@ -59,9 +84,12 @@ Config load() {
 
   std::optional<Config> fresh;
   try {
-    // Only a regular file is read: a named pipe in its place would otherwise block every menu.
-    const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(s.file, kMaxSettingsBytes);
-    if (file.ok()) fresh = Config::decode(file.bytes);
+    const Reading reading = readSettings(s.file);
+    if (reading.bytes) fresh = Config::decode(*reading.bytes);
+    // One line for a file too large to be settings (read again only once it changes); a
+    // broken file quietly gives the defaults, as it always has.
+    if (reading.tooLarge)
+      Log::write("settings: " + s.file.string() + " is " + *reading.problem + "; using the defaults");
   } catch (const std::exception&) {
     // Out of memory on an enormous file: treated like any unreadable file.
   }
@@ -69,6 +97,14 @@ Config load() {
   s.cached = std::move(fresh);
   s.stamp = current;
   return *s.cached;
+}
+
+std::optional<std::string> problem() {
+  State& s = state();
+  std::lock_guard guard(s.lock);
+  const Reading reading = readSettings(s.file);
+  if (reading.bytes) return Config::problemIn(*reading.bytes);
+  return reading.problem;
 }
 
 bool save(const Config& config) {

@@ -52,7 +52,8 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
     } else if (word == "--help" || word == "-h") {
       arguments.help = true;
     } else if (arguments.verb == Arguments::Verb::config) {
-      throw UsageError("unknown option " + word);
+      if (word != "--force") throw UsageError("unknown option " + word);
+      arguments.force = true;
     } else if (word == "--kind") {
       const auto found = kinds.find(value());
       if (found == kinds.end()) throw UsageError("--kind takes items, container, sidebar or toolbar");
@@ -118,12 +119,14 @@ std::string helpText(Arguments::Verb verb) {
              "  --print           write clipboard text to standard output instead of the clipboard\n"
              "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n";
     case Arguments::Verb::config:
-      return "usage: tandrel config [show | path | set KEY VALUE]\n"
+      return "usage: tandrel config [show | path | set [--force] KEY VALUE]\n"
              "\n"
              "  show            print the settings in effect (the default)\n"
              "  path            print where the settings file is\n"
              "  set KEY VALUE   change one setting: a show… switch to true or false, terminal to an\n"
-             "                  application path, editors to a JSON array of application paths\n";
+             "                  application path, editors to a JSON array of application paths\n"
+             "  --force         set even when the settings file cannot be read (it is then written\n"
+             "                  anew from the defaults, and whatever else it held is lost)\n";
     case Arguments::Verb::version:
       return "usage: tandrel version\n"
              "\n"

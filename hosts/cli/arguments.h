@@ -26,6 +26,7 @@ struct Arguments {
 
   // config
   std::vector<std::string> configWords;  // e.g. {"set", "showOmbrix", "false"}
+  bool force = false;                    // set: even over a settings file that cannot be read
 };
 
 Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,15 @@
 #include "storage/paths.h"
 
 namespace {
+
+bool validUtf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
 
 bool parseSwitch(const std::string& key, const std::string& value) {
   if (value == "true") return true;
@@ -47,7 +57,7 @@ void set(Config& config, const std::string& key, const std::string& value) {
 
 }  // namespace
 
-int runConfigCommand(const std::vector<std::string>& words) {
+int runConfigCommand(const std::vector<std::string>& words, bool force) {
   const std::string action = words.empty() ? "show" : words[0];
   if (action == "show" && words.size() <= 1) {
     std::cout << ConfigStore::load().encode() << "\n";
@@ -58,8 +68,20 @@ int runConfigCommand(const std::vector<std::string>& words) {
     return 0;
   }
   if (action == "set" && words.size() == 3) {
+    if (!validUtf8(words[2])) {
+      std::cerr << "tandrel: the value for " << words[1] << " is not valid UTF-8 text; nothing was changed\n";
+      return 1;
+    }
     Config config = ConfigStore::load();
     set(config, words[1], words[2]);
+    // Saving over a file that does not read would put the defaults in place of everything the
+    // user had in it; the menu's quiet fallback to the defaults is no reason to make that final.
+    if (const std::optional<std::string> problem = ConfigStore::problem(); problem && !force) {
+      std::cerr << "tandrel: the settings file " << Paths::config().string() << " cannot be read: " << *problem
+                << "\nNothing was changed. Mend the file, or use 'tandrel config set --force " << words[1]
+                << " VALUE' to write it anew from the defaults.\n";
+      return 1;
+    }
     if (!ConfigStore::save(config)) {
       std::cerr << "tandrel: cannot write " << Paths::config().string() << "\n";
       return 1;

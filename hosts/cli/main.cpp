@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       case Arguments::Verb::version: std::cout << "tandrel " TANDREL_VERSION "\n"; return 0;
       case Arguments::Verb::menu: return runMenu(arguments);
       case Arguments::Verb::run: return runItem(arguments);
-      case Arguments::Verb::config: return runConfigCommand(arguments.configWords);
+      case Arguments::Verb::config: return runConfigCommand(arguments.configWords, arguments.force);
       case Arguments::Verb::help: break;
     }
   } catch (const UsageError& error) {

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "actions/failure.h"
 #include "file_fixtures.h"
 #include "storage/paths.h"
@@ -57,13 +60,19 @@ TEST(CutList, ExactWrittenFormAndRoundTrip) {
   Actions::clearCut();  // no list: nothing to do, no failure
 }
 
-TEST(CutList, NameThatIsNotUtf8IsLeftOut) {
+TEST(CutList, NameThatIsNotUtf8IsKeptAsAFileURL) {
   TestSupport::useFreshRoot();
   TestSupport::TempDir dir;
-  writeFile(dir / "ok", "");
-  writeFile(dir / "bad\xff", "");
-  Actions::setCut({dir / "bad\xff", dir / "ok"});
-  EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "ok"}));
+  writeFile(dir / "ok", "o");
+  writeFile(dir / "caf\xe9 %41.txt", "b");
+  Actions::setCut({dir / "caf\xe9 %41.txt", dir / "ok"});
+  const std::string d = replaceAll(dir.path().string(), "/", "\\/");
+  EXPECT_EQ(readFile(Paths::cut()), "[\"file:\\/\\/" + d + "\\/caf%E9%20%2541.txt\",\"" + d + "\\/ok\"]");
+  EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "caf\xe9 %41.txt", dir / "ok"}));
+
+  fs::create_directory(dir / "dest");
+  EXPECT_EQ(Actions::paste(dir / "dest"), (std::vector<fs::path>{dir / "dest" / "caf\xe9 %41.txt", dir / "dest" / "ok"}));
+  EXPECT_EQ(readFile(dir / "dest" / "caf\xe9 %41.txt"), "b");
 }
 
 TEST(CutList, KeepsWhatExistsInStoredOrderAndLeavesTheFileAlone) {
@@ -99,6 +108,8 @@ TEST(CutList, ToleratesAnyFileContent) {
       {"[\"" + a + "\",\"" + b + "\"]", both},                                     // "/" unescaped
       {" [\n  \"" + a + "\" ,\n  \"" + replaceAll(b, "/", "\\u002f") + "\"\n] \n", both},  // pretty, \u escapes
       {"[\"a\",\"" + a + "\"]", {a}},                                              // relative paths are not ours
+      {"[\"file://" + a + "\",\"file:\\/\\/" + replaceAll(b, "/b", "/%62") + "\"]", both},  // file URLs, escaped bytes
+      {"[\"file://" + a + "%2\",\"file://" + a + "%zz\",\"file://a\",\"file:" + a + "\"]", {}},  // not ours
       {"[\"" + a + "\\u0000/x\"]", {}},                                           // a NUL never reaches the system
       {"", {}},
       {"null", {}},
@@ -167,6 +178,47 @@ TEST(CutList, UnwritableRootLeavesTheOlderList) {
 }
 
 // --- paste --------------------------------------------------------------------------------------
+
+TEST(Paste, TwoPastesAtOnceMoveEachItemOnce) {
+  TestSupport::useFreshRoot();
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";  // moves there copy, and take time
+  TestSupport::TempDir dir;
+  std::vector<fs::path> cut;
+  for (const std::string name : {"a", "b", "c", "d"}) {
+    for (int i = 0; i < 100; ++i) writeFile(dir / name / std::to_string(i), std::string(20000, name[0]));
+    cut.push_back(dir / name);
+  }
+  Actions::setCut(cut);
+
+  const fs::path destinations[] = {other.path / "one", other.path / "two"};
+  std::vector<fs::path> pasted[2];
+  std::string failures[2];
+  std::atomic<int> ready{0};
+  std::vector<std::thread> pastes;
+  for (int p = 0; p < 2; ++p) {
+    fs::create_directory(destinations[p]);
+    pastes.emplace_back([&, p] {
+      for (++ready; ready < 2;) std::this_thread::yield();
+      try {
+        pasted[p] = Actions::paste(destinations[p]);
+      } catch (const Actions::Failure& failure) {
+        failures[p] = failure.description;
+      }
+    });
+  }
+  for (auto& paste : pastes) paste.join();
+
+  EXPECT_EQ(failures[0] + failures[1], "");
+  EXPECT_EQ(pasted[0].size() + pasted[1].size(), cut.size());  // one paste got the list, the other none
+  const fs::path& into = pasted[0].empty() ? destinations[1] : destinations[0];
+  for (const fs::path& item : cut) {
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_EQ(namesIn(into / item.filename()).size(), 100u) << item;
+  }
+  EXPECT_TRUE(fs::is_empty(pasted[0].empty() ? destinations[0] : destinations[1]));
+  EXPECT_TRUE(fs::is_empty(Paths::root()));  // neither the list nor a claim on it is left
+}
 
 TEST(Paste, IntoTheSameFolderMovesNothing) {
   TestSupport::useFreshRoot();

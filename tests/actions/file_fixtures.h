@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
+
+#include "support/temp_dir.h"
 
 // Small helpers shared by the action tests.
 namespace ActionsTest {
@@ -36,12 +39,30 @@ inline void openToOthers(const std::filesystem::path& folder) {
                                            std::filesystem::perms::others_exec);
 }
 
-// The names directly in a folder, hidden ones included.
-inline std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+// A fresh folder on another file system than the system's temporary folder (/dev/shm), when
+// there is one; removed at the end.
+struct OtherFileSystemDir {
+  std::filesystem::path path;
+  OtherFileSystemDir() {
+    struct stat tmp {}, shm {};
+    if (::stat(std::filesystem::temp_directory_path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0) return;
+    if (tmp.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0) return;
+    std::string pattern = "/dev/shm/tandrel-test-XXXXXX";
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~OtherFileSystemDir() {
+    namespace fs = std::filesystem;
+    if (path.empty()) return;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+  }
+};
+
+using TestSupport::namesIn;
 
 inline mode_t modeOf(const std::filesystem::path& path) {
   struct stat info {};

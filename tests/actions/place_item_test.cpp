@@ -1,10 +1,13 @@
 #include "actions/place_item.h"
 
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <system_error>
 
+#include "actions/cut_list.h"
 #include "actions/rename_no_replace.h"
 #include "file_fixtures.h"
 #include "support/temp_dir.h"
@@ -24,28 +27,6 @@ std::error_code errorOf(const std::function<void()>& action) {
   }
   return {};
 }
-
-// A fresh folder on another file system than the system's temporary folder (/dev/shm), when
-// there is one; removed at the end.
-struct OtherFileSystemDir {
-  fs::path path;
-  OtherFileSystemDir() {
-    struct stat tmp {}, shm {};
-    if (::stat(fs::temp_directory_path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0) return;
-    if (tmp.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0) return;
-    std::string pattern = "/dev/shm/tandrel-test-XXXXXX";
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~OtherFileSystemDir() {
-    if (path.empty()) return;
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored))
-      if (it->is_directory(ignored) && !it->is_symlink(ignored))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-};
 
 // A folder with a file, a hidden file, a symlink, a read-only sub-folder and modes to keep.
 void makeSampleFolder(const fs::path& folder) {
@@ -196,4 +177,113 @@ TEST(MoveInto, AcrossFileSystemsCopiesThenRemovesTheSource) {
   EXPECT_EQ(errorOf([&] { Actions::moveInto(dir / "odd", dest, "odd"); }), std::errc::not_supported);
   EXPECT_EQ(namesIn(dir / "odd"), (std::set<std::string>{"a", "pipe"}));
   EXPECT_EQ(namesIn(dest), (std::set<std::string>{"file.txt", "中文 folder"}));
+}
+
+namespace {
+
+// A folder to cut, as the user who owns it: files, a subfolder, every folder open to others.
+void makeOwnFolder(const fs::path& folder) {
+  writeFile(folder / "a.txt", "a");
+  writeFile(folder / "sub" / "b.txt", "b");
+  for (const fs::path& f : {folder.parent_path(), folder, folder / "sub"}) fs::permissions(f, fs::perms(0777));
+}
+
+void expectOwnFolder(const fs::path& folder) {
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{"a.txt", "sub"}));
+  EXPECT_EQ(readFile(folder / "a.txt"), "a");
+  EXPECT_EQ(readFile(folder / "sub" / "b.txt"), "b");
+}
+
+}  // namespace
+
+TEST(MoveInto, AcrossFileSystemsASourceThatCannotGoIsNeitherCopiedNorTouched) {
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  fs::permissions(other.path, fs::perms::all);
+  struct Case {
+    const char* what;
+    fs::path closed;  // relative to the work folder; made 0555
+    mode_t closedMode;
+    std::errc error;
+  } cases[] = {
+      {"its folder is read-only", "parent", 0555, std::errc::permission_denied},
+      {"a folder inside is read-only", "parent/photos/sub", 0555, std::errc::permission_denied},
+      {"a folder inside cannot be listed", "parent/photos/sub", 0333, std::errc::permission_denied},
+      {"its folder is sticky and not ours", "parent", 01777, std::errc::operation_not_permitted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestSupport::TempDir dir;
+    openToOthers(dir.path());
+    makeOwnFolder(dir / "parent" / "photos");
+    fs::permissions(dir / c.closed, fs::perms(c.closedMode));
+    // The sticky case: owned by root, so the unprivileged user may not remove from it.
+    std::error_code code;
+    {
+      Unprivileged asUser;
+      code = errorOf([&] { Actions::moveInto(dir / "parent" / "photos", other.path, "photos"); });
+    }
+    EXPECT_EQ(code, c.error);
+    expectOwnFolder(dir / "parent" / "photos");
+    EXPECT_EQ(modeOf(dir / c.closed), c.closedMode);  // never opened up
+    EXPECT_TRUE(namesIn(other.path).empty());
+  }
+}
+
+TEST(MoveInto, AcrossFileSystemsARemovalThatFailsAnywayPutsTheSourceBack) {
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  TestSupport::TempDir dir;
+  const fs::path source = dir / "photos";
+  makeOwnFolder(source);
+  writeFile(source / "sub" / "c.txt", "c");
+  fs::permissions(source / "sub", fs::perms(0750));
+  // An immutable file passes every permission check and still cannot be removed.
+  const int fd = ::open((source / "sub" / "b.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  ::close(fd);
+  if (!immutable) GTEST_SKIP() << "cannot make a file immutable here";
+  struct Mutable {
+    fs::path file;
+    ~Mutable() {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      int flags = 0;
+      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) flags &= ~FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      ::close(fd);
+    }
+  } makeMutable{source / "sub" / "b.txt"};
+
+  try {
+    Actions::moveInto(source, other.path, "photos");
+    ADD_FAILURE() << "moved";
+  } catch (const Actions::MoveNotFinished& error) {
+    EXPECT_EQ(error.code(), std::errc::operation_not_permitted);
+    EXPECT_EQ(error.whole, source);
+  }
+  expectOwnFolder(source);
+  EXPECT_EQ(readFile(source / "sub" / "c.txt"), "c");
+  EXPECT_EQ(modeOf(source / "sub"), 0750u);
+  EXPECT_TRUE(namesIn(other.path).empty());
+
+  // A paste says so, and where the item is.
+  TestSupport::useFreshRoot();
+  Actions::setCut({source});
+  EXPECT_EQ(TestSupport::failureOf([&] { Actions::paste(other.path); }),
+            "有文件没移过去：“photos”：Operation not permitted，完整的一份在“" + source.string() + "”");
+  expectOwnFolder(source);
+  EXPECT_TRUE(namesIn(other.path).empty());
+}
+
+TEST(MoveInto, FullDiskIsReportedAsSuchAndLeavesNothing) {
+  TestSupport::SmallFileSystem small("64k");
+  if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs";
+  TestSupport::TempDir dir;
+  writeFile(dir / "big" / "a", std::string(40000, 'a'));
+  writeFile(dir / "big" / "b", std::string(40000, 'b'));
+  EXPECT_EQ(errorOf([&] { Actions::moveInto(dir / "big", small.path(), "big"); }), std::errc::no_space_on_device);
+  EXPECT_EQ(errorOf([&] { Actions::copyInto(dir / "big", small.path(), "big"); }), std::errc::no_space_on_device);
+  EXPECT_EQ(readFile(dir / "big" / "b"), std::string(40000, 'b'));
+  EXPECT_TRUE(namesIn(small.path()).empty());
 }

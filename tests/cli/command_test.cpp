@@ -153,6 +153,32 @@ TEST_F(CommandTest, MenuAsJSON) {
   EXPECT_EQ(run({"menu", "--json", "--kind", "toolbar"}).out, "null\n");
 }
 
+TEST_F(CommandTest, ConfigSetRefusesToWriteOverAFileThatDoesNotRead) {
+  const auto config = root / "config.json";
+  const std::string typo = "{\n  \"showOmbrix\" : false,\n  \"terminal\" : \"\\/usr\\/bin\\/xterm\"\n,}\n";
+  TestSupport::writeFile(config, typo);
+
+  const auto refused = run({"config", "set", "showTerminal", "false"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(config.string() + " cannot be read: parse error at line 4, column 2"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos);
+  EXPECT_EQ(TestSupport::readFile(config), typo);
+
+  // A value that is not UTF-8 is refused before anything else.
+  const auto notText = run({"config", "set", "--force", "terminal", "/usr/bin/caf\xe9"});
+  EXPECT_EQ(notText.status, 1);
+  EXPECT_EQ(notText.err, "tandrel: the value for terminal is not valid UTF-8 text; nothing was changed\n");
+  EXPECT_EQ(TestSupport::readFile(config), typo);
+
+  // --force starts again from the defaults, as asked.
+  EXPECT_EQ(run({"config", "set", "--force", "showTerminal", "false"}).status, 0);
+  const std::string written = TestSupport::readFile(config);
+  EXPECT_NE(written.find("\"showTerminal\" : false"), std::string::npos);
+  EXPECT_NE(written.find("\"showOmbrix\" : true"), std::string::npos);
+  EXPECT_EQ(run({"config", "set", "showOmbrix", "false"}).status, 0);  // a file that reads is changed as ever
+}
+
 TEST_F(CommandTest, AMenuLoadsNoCodecHttpClientOrToolkit) {
   const auto picture = file("photo.png");
   const auto shown = run({"menu", picture.string()}, {}, {"LD_DEBUG=files"});

@@ -51,6 +51,9 @@ expect 2 '--print' tandrel run --p
 expect 3 'container' tandrel menu --kind c
 expect 3 'showOmbrix\nshowOpenWith' tandrel config set showO
 expect 4 'false' tandrel config set showOmbrix f
+expect 3 '--force' tandrel config set --f
+expect 4 'showOmbrix\nshowOpenWith' tandrel config set --force showO
+expect 5 'true' tandrel config set --force showOmbrix t
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion: all candidates as expected"

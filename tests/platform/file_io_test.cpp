@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,16 +12,11 @@
 
 namespace fs = std::filesystem;
 using namespace Platform::FileIO;
+using TestSupport::namesIn;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
 namespace {
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(ReadWhole, GivesOnlyWholeRegularFilesWithinTheLimit) {
   TestSupport::TempDir dir;
@@ -95,19 +89,39 @@ TEST(SaveAtomically, FailureKeepsTheOldFileAndGivesTheReason) {
 }
 
 TEST(SaveAtomically, FullDiskIsReportedAsSuchAndKeepsTheOldFile) {
-  TestSupport::TempDir dir;
-  const fs::path small = dir / "small";
-  fs::create_directory(small);
-  if (::mount("tandrel-test", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{small};
-
+  TestSupport::SmallFileSystem small("64k");
+  if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs";
   ASSERT_EQ(saveAtomically(small / "cut.json", "old"), 0);
   EXPECT_EQ(saveAtomically(small / "cut.json", std::string(1 << 20, 'x')), ENOSPC);
   EXPECT_EQ(readFile(small / "cut.json"), "old");
-  EXPECT_EQ(namesIn(small), std::set<std::string>{"cut.json"});
+  EXPECT_EQ(namesIn(small.path()), std::set<std::string>{"cut.json"});
+}
+
+TEST(CopyAll, CopiesBetweenFileSystemsAndKeepsTheReasonOfAFailure) {
+  TestSupport::TempDir dir;
+  TestSupport::SmallFileSystem small("64k");
+  if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs";
+  std::string bytes(40000, 'a');
+  for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = char(i);
+  writeFile(dir / "in", bytes);
+
+  struct Case {
+    fs::path to;
+    int error;
+  } cases[] = {{dir / "same", 0}, {small / "fits", 0}, {small / "does not fit", ENOSPC}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const int in = ::open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(c.to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(copyAll(in, out), c.error);
+    ::close(in);
+    ::close(out);
+    if (c.error == 0) {
+      EXPECT_EQ(readFile(c.to), bytes);
+    }
+  }
 }
 
 TEST(WriteAll, FullNonBlockingPipeFailsAtOnceOrWaitsUntilTheDeadline) {

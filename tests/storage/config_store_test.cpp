@@ -12,6 +12,7 @@
 
 #include "storage/config_defaults.h"
 #include "storage/config_store.h"
+#include "storage/log.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
 
@@ -93,6 +94,34 @@ TEST(ConfigStore, ANamedPipeInPlaceOfTheFileGivesTheDefaultWithoutBlocking) {
   TestSupport::useFreshRoot();
   ASSERT_EQ(mkfifo(Paths::config().c_str(), 0600), 0);
   EXPECT_EQ(ConfigStore::load(), Config());
+}
+
+TEST(ConfigStore, FileLargerThanAMebibyteGivesTheDefaultAndOneLogLine) {
+  TestSupport::useFreshRoot();
+  const std::string settings = R"({"showOmbrix": false})";
+  writeFile(Paths::config(), settings + std::string((1 << 20) - settings.size(), ' '));
+  EXPECT_FALSE(ConfigStore::load().showOmbrix);  // exactly the limit is read
+  EXPECT_EQ(ConfigStore::problem(), std::nullopt);
+
+  writeFile(Paths::config(), settings + std::string((1 << 20) - settings.size() + 1, ' '));
+  setModified(Paths::config(), 1700000000, 0);
+  EXPECT_EQ(ConfigStore::load(), Config());
+  EXPECT_EQ(ConfigStore::load(), Config());  // still the same file: no second line
+  EXPECT_EQ(ConfigStore::problem(), "larger than 1048576 bytes");
+  Log::flush();
+  const std::string log = readFile(Paths::log());
+  EXPECT_EQ(log.substr(20), " settings: " + Paths::config().string() +
+                                " is larger than 1048576 bytes; using the defaults\n");
+}
+
+TEST(ConfigStore, ProblemSaysWhyTheFileCannotBeRead) {
+  TestSupport::useFreshRoot();
+  EXPECT_EQ(ConfigStore::problem(), std::nullopt);  // no file is no problem
+  writeFile(Paths::config(), "{\"showOmbrix\": false,}");
+  EXPECT_TRUE(ConfigStore::problem()->starts_with("parse error at line 1, column 22: syntax error"));
+  fs::remove(Paths::config());
+  fs::create_directory(Paths::config());
+  EXPECT_EQ(ConfigStore::problem(), "not a regular file");
 }
 
 TEST(ConfigStore, SaveWritesTheFileSeedsTheRootAndIsReadBack) {

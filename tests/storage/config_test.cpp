@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -82,16 +83,43 @@ TEST(Config, RefusesTextThatIsNotAJsonObject) {
   }
 }
 
-TEST(Config, DecodesHugeFiles) {
-  std::string deep = "{\"junk\": " + std::string(200000, '[') + std::string(200000, ']') + ", \"showOmbrix\": false, ";
-  deep += "\"editors\": [";
-  for (int i = 0; i < 200000; ++i) deep += (i ? ",\"\\/e" : "\"\\/e") + std::to_string(i) + "\"";
-  deep += "]}";
-  const std::optional<Config> decoded = Config::decode(deep);
+TEST(Config, DecodesLongFiles) {
+  std::string text = "{\"junk\": " + std::string(63, '[') + std::string(63, ']') + ", \"showOmbrix\": false, ";
+  text += "\"editors\": [";
+  for (int i = 0; i < 200000; ++i) text += (i ? ",\"\\/e" : "\"\\/e") + std::to_string(i) + "\"";
+  text += "]}";
+  const std::optional<Config> decoded = Config::decode(text);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_FALSE(decoded->showOmbrix);
   ASSERT_EQ(decoded->editors.size(), 200000u);
   EXPECT_EQ(decoded->editors.back(), "/e199999");
+}
+
+TEST(Config, SaysWhyAndWhereTextIsNotSettings) {
+  const std::string deeper(65, '[');
+  struct Row {
+    std::string text;
+    std::optional<std::string> problem;  // how it begins
+  } rows[] = {
+      {Config().encode(), std::nullopt},
+      {"{\"junk\": " + std::string(63, '[') + std::string(63, ']') + "}", std::nullopt},  // 64 levels
+      {"{\"s\": \"" + deeper + "{{{\\\"\", \"t\": [[]]}", std::nullopt},  // brackets in strings
+      {"{\n  \"junk\" : " + deeper, "nested deeper than 64 levels at line 2, column 75"},  // the object is level 1
+      {std::string(30 << 20, '['), "nested deeper than 64 levels at line 1, column 65"},
+      {"{\n\"showTerminal\": fal}", "parse error at line 2, column 20: syntax error"},
+      {"{\"terminal\": \"\xff\"}", "parse error at line 1, column 15: syntax error"},
+      {"[]", "not a JSON object"},
+      {std::string("{}\0x", 4), "a NUL byte at line 1, column 3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 60));
+    const std::optional<std::string> problem = Config::problemIn(row.text);
+    ASSERT_EQ(problem.has_value(), row.problem.has_value());
+    if (problem) {
+      EXPECT_EQ(problem->substr(0, row.problem->size()), *row.problem);  // the parser says more
+    }
+    EXPECT_EQ(Config::decode(row.text).has_value(), !row.problem.has_value());
+  }
 }
 
 TEST(Config, WritesTheExactForm) {

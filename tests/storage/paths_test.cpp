@@ -14,19 +14,10 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using TestSupport::namesIn;
 using TestSupport::readFile;
 using TestSupport::TempDir;
 using TestSupport::writeFile;
-
-namespace {
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
 
 TEST(RootRule, PicksTheRootFromTheEnvironment) {
   struct Row {
