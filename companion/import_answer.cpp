@@ -1,9 +1,11 @@
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "companion/import_wire.h"
 #include "companion/json_number.h"
+#include "storage/json_limits.h"
 
 namespace Ombrix::detail {
 namespace {
@@ -14,24 +16,132 @@ std::string compact(const json& value, json::error_handler_t invalidText) {
   return value.dump(-1, ' ', false, invalidText);
 }
 
-long count(const json& answer, const char* key) {
-  const auto found = answer.find(key);
-  if (found == answer.end()) return 0;
-  return integralNumber(*found).value_or(0);
-}
+// What the outcome needs from an answer. An answer that is not a JSON object gives all of it
+// empty, as an empty object would.
+struct Answer {
+  long added = 0;
+  long duplicates = 0;
+  long failed = 0;
+  std::optional<std::string> error;  // the top-level "error" string
+  std::vector<std::string> errors;   // the items' "error" strings, when every item is an object
+};
 
-// The "error" strings of "items", but only when every element is an object.
-std::vector<std::string> errorTexts(const json& answer) {
-  const auto items = answer.find("items");
-  if (items == answer.end() || !items->is_array()) return {};
-  for (const json& item : *items)
-    if (!item.is_object()) return {};
-  std::vector<std::string> errors;
-  for (const json& item : *items) {
-    const auto error = item.find("error");
-    if (error != item.end() && error->is_string()) errors.push_back(error->get<std::string>());
+// Walks the answer as the parser reads it and keeps only what Answer holds, so an answer costs
+// little more memory than the texts kept from it, whatever its shape (a tree of every value
+// would cost up to 30 bytes of memory per byte of answer, and 80 per "[" of nesting). A key
+// given twice counts by its last value, as in a parsed object.
+class AnswerReader final : public json::json_sax_t {
+ public:
+  Answer answer;
+  bool topIsObject = false;
+
+  bool null() override { return scalar(json()); }
+  bool boolean(bool value) override { return scalar(json(value)); }
+  bool number_integer(number_integer_t value) override { return scalar(json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return scalar(json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return scalar(json(value)); }
+  bool binary(binary_t&) override { return scalar(json()); }
+  bool string(string_t& value) override {
+    if (depth_ == 1 && topIsObject && key_ == "error") {
+      answer.error = std::move(value);
+      return true;
+    }
+    if (inItem_ && depth_ == 3 && itemKey_ == "error") {
+      itemError_ = std::move(value);
+      return true;
+    }
+    return scalar(json());  // only its type matters anywhere else
   }
-  return errors;
+
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) topIsObject = true;
+    if (elementOfItems()) {
+      inItem_ = true;
+      itemError_.reset();
+    } else {
+      container();
+    }
+    return ++depth_ <= JsonLimits::kMaxDepth;  // a real answer nests three deep
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1 && topIsObject && key_ == "items") {
+      inItems_ = true;
+      allObjects_ = true;
+      itemErrors_.clear();
+    } else {
+      container();
+    }
+    return ++depth_ <= JsonLimits::kMaxDepth;  // a real answer nests three deep
+  }
+  bool key(string_t& value) override {
+    if (depth_ == 1)
+      key_ = std::move(value);
+    else if (inItem_ && depth_ == 3)
+      itemKey_ = std::move(value);
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    if (inItem_ && depth_ == 2) {
+      if (itemError_) itemErrors_.push_back(std::move(*itemError_));
+      inItem_ = false;
+    }
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    if (inItems_ && depth_ == 1) {
+      answer.errors = allObjects_ ? std::move(itemErrors_) : std::vector<std::string>();
+      itemErrors_.clear();
+      inItems_ = false;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+
+  bool elementOfItems() const { return inItems_ && depth_ == 2; }
+
+  // A value that is not a string, or a string nobody reads.
+  bool scalar(const json& value) {
+    if (depth_ == 1 && topIsObject) topLevel(value);
+    if (elementOfItems()) allObjects_ = false;  // only objects can be items
+    if (inItem_ && depth_ == 3 && itemKey_ == "error") itemError_.reset();
+    return true;
+  }
+  // An object or array met anywhere but as an item.
+  void container() {
+    if (depth_ == 1 && topIsObject) topLevel(json());
+    if (elementOfItems()) allObjects_ = false;
+    if (inItem_ && depth_ == 3 && itemKey_ == "error") itemError_.reset();
+  }
+  // A top-level value other than a string or the "items" array: it replaces what its key held.
+  void topLevel(const json& value) {
+    const long number = integralNumber(value).value_or(0);
+    if (key_ == "added") answer.added = number;
+    if (key_ == "duplicates") answer.duplicates = number;
+    if (key_ == "failed") answer.failed = number;
+    if (key_ == "error") answer.error.reset();
+    if (key_ == "items") answer.errors.clear();
+  }
+
+  std::size_t depth_ = 0;
+  std::string key_;  // the top-level key whose value comes next
+  bool inItems_ = false;
+  bool allObjects_ = true;
+  std::vector<std::string> itemErrors_;
+  bool inItem_ = false;
+  std::string itemKey_;
+  std::optional<std::string> itemError_;
+};
+
+Answer read(const std::string& body) {
+  // The parser takes a NUL byte for the end of the text and ignores whatever follows it.
+  if (body.find('\0') != std::string::npos) return {};
+  AnswerReader reader;
+  if (!json::sax_parse(body, &reader) || !reader.topIsObject) return {};
+  return std::move(reader.answer);
 }
 
 }  // namespace
@@ -64,19 +174,14 @@ std::string requestBody(const std::vector<std::filesystem::path>& urls) {
 
 Outcome outcomeFrom(long status, const std::string& body) {
   // The body is read before the status: a refusal carries its reason in it.
-  json answer = json::parse(body, nullptr, false);
-  if (!answer.is_object()) answer = json::object();
+  Answer answer = read(body);
+  if (status != 200) throw Problem::failed(answer.error.value_or("Ombrix 拒绝了请求"));
 
-  if (status != 200) {
-    const auto error = answer.find("error");
-    if (error != answer.end() && error->is_string()) throw Problem::failed(error->get<std::string>());
-    throw Problem::failed("Ombrix 拒绝了请求");
-  }
   Outcome outcome;
-  outcome.added = count(answer, "added");
-  outcome.duplicates = count(answer, "duplicates");
-  outcome.failed = count(answer, "failed");
-  outcome.errors = errorTexts(answer);
+  outcome.added = answer.added;
+  outcome.duplicates = answer.duplicates;
+  outcome.failed = answer.failed;
+  outcome.errors = std::move(answer.errors);
   return outcome;
 }
 

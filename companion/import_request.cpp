@@ -45,20 +45,19 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-// Refused: nothing listens. Lost: the service took the connection and dropped it (reset while
-// sending or receiving, closed without a word, or closed in the middle of its answer). Either
-// way no import service is there to talk to.
-bool unreachable(CURLcode code) {
-  switch (code) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return true;
-    default:
-      return false;
-  }
+// Refused: nothing listens. Dropped before any answer: the service took the connection and went
+// away (reset while sending or receiving, or closed without a word). Either way no import service
+// is there to talk to. Once an answer has begun, the service is there: a broken or cut-off answer
+// is a failure with its reason, and the import may even have happened, so Ombrix must not be
+// started again. (curl counts an answer's bytes from its first whole line on.)
+bool unreachable(CURLcode code, CURL* easy) {
+  if (code == CURLE_COULDNT_CONNECT) return true;
+  if (code != CURLE_GOT_NOTHING && code != CURLE_SEND_ERROR && code != CURLE_RECV_ERROR) return false;
+  long headerBytes = 0;
+  curl_off_t bodyBytes = 0;
+  curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headerBytes);
+  curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
+  return headerBytes == 0 && bodyBytes == 0;
 }
 
 struct EasyDeleter {
@@ -118,13 +117,9 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
 
   const CURLcode code = curl_easy_perform(c);
   if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) throw Problem::failed(tooLarge);
-  if (unreachable(code)) throw Problem::notRunning();
+  if (unreachable(code, c)) throw Problem::notRunning();
   if (code != CURLE_OK) {
-    std::string description = error[0] != '\0' ? error : curl_easy_strerror(code);
-    // curl's own words never hold the token, but a message is shown and logged: make sure.
-    if (!endpoint.token.empty() && description.find(endpoint.token) != std::string::npos)
-      description = curl_easy_strerror(code);
-    throw Problem::failed(description);
+    throw Problem::failed(error[0] != '\0' ? error : curl_easy_strerror(code));
   }
 
   long status = 0;

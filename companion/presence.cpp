@@ -1,16 +1,22 @@
+#include <cstddef>
 #include <filesystem>
-#include <exception>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "companion/json_number.h"
 #include "companion/ombrix.h"
+#include "platform/file_io.h"
 #include "storage/paths.h"
 
 namespace Ombrix {
+namespace {
+
+// Ombrix writes a few hundred bytes; a file many times that size is not its endpoint file.
+constexpr std::size_t maxApiJsonBytes = 8 * 1024;
+
+}  // namespace
 
 bool installed() {
   std::error_code error;
@@ -20,15 +26,13 @@ bool installed() {
 std::optional<Endpoint> endpoint() {
   const std::filesystem::path file =
       std::filesystem::path(Paths::realHome()) / "Library/Application Support/OMBRIX/api.json";
-  std::string text;
-  try {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;  // a read error, such as a folder in the file's place
-  }
+  // Only a regular file, opened without blocking and read up to the cap: a FIFO or a link to
+  // /dev/zero in its place must neither hang the send nor fill the memory.
+  const Platform::FileIO::WholeFile read = Platform::FileIO::readWhole(file, maxApiJsonBytes);
+  if (!read.ok()) return std::nullopt;
+  // The parser takes a NUL byte for the end of the text and would ignore whatever follows it.
+  const std::string& text = read.bytes;
+  if (text.find('\0') != std::string::npos) return std::nullopt;
 
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;

@@ -1,3 +1,4 @@
+#include "actions/url_path.h"
 #include "extension/editors.h"
 #include "extension/finder_sync.h"
 #include "extension/tags.h"
@@ -28,7 +29,8 @@ void FinderSync::openWith(const MenuItem* sender) {
 
 void FinderSync::open(const std::vector<std::filesystem::path>& items, const std::string& withApp) {
   if (items.empty()) return;
-  const std::string appName = std::filesystem::path(withApp).filename().string();
+  // As a URL's last component: "/usr/share/applications/ghostty.desktop/" names ghostty.desktop.
+  const std::string appName = Actions::lastComponent(withApp);
   desktop_.workspace.open(items, withApp, [appName](const std::optional<std::string>& error) {
     if (error) Log::write("open with " + appName + " failed: " + *error);
   });

@@ -9,6 +9,18 @@
 namespace {
 
 constexpr size_t shownErrors = 5;
+constexpr size_t shownCharacters = 2000;
+
+// An error text from Ombrix as shown and logged: at most 2,000 characters, then "…". Its texts
+// are UTF-8 (the answer's parser refuses anything else), so it is cut between characters.
+std::string shortened(const std::string& text) {
+  size_t characters = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == shownCharacters) return text.substr(0, at) + "…";
+  }
+  return text;
+}
 
 // The summary, then up to five of Ombrix's error texts, one per line.
 std::string outcomeMessage(const Ombrix::Outcome& outcome) {
@@ -17,7 +29,7 @@ std::string outcomeMessage(const Ombrix::Outcome& outcome) {
   const size_t count = std::min(outcome.errors.size(), shownErrors);
   for (size_t i = 0; i < count; ++i) {
     if (i > 0) details += '\n';
-    details += outcome.errors[i];
+    details += shortened(outcome.errors[i]);
   }
   if (!details.empty()) message += "\n" + details;
   return message;
@@ -41,7 +53,7 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
         openLaunching(items, std::string(Ombrix::appPath));
         report(Actions::Failure("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。"));
       } else {
-        report(Actions::Failure("发送到 Ombrix 失败：" + problem.message));
+        report(Actions::Failure("发送到 Ombrix 失败：" + shortened(problem.message)));
       }
     } catch (const std::exception& error) {
       report(error);

@@ -112,6 +112,17 @@ int saveAtomically(const std::filesystem::path& file, std::string_view bytes, mo
 
 WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
   WholeFile result;
+  // Opening a device can itself act (a tape rewinds, a modem line rises), so only a regular
+  // file is opened; fstat below checks again what was really opened.
+  struct stat before {};
+  if (::stat(file.c_str(), &before) != 0) {
+    result.error = errno;
+    return result;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    result.status = WholeFile::Status::notRegular;
+    return result;
+  }
   Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) {
     result.error = errno;

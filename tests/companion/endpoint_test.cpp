@@ -1,8 +1,19 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "companion/fake_home.h"
 #include "companion/ombrix.h"
 #include "storage/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -18,12 +29,12 @@ TEST(Endpoint, ComesFromTheUserDatabaseHomeNotFromHOME) {
 
 TEST(Endpoint, IsReadAfreshWithEveryFileContent) {
   struct Case {
-    const char* file;  // nullptr: no api.json at all
+    std::optional<std::string> file;  // none: no api.json at all
     std::optional<Ombrix::Endpoint> expected;
   };
   using E = Ombrix::Endpoint;
   const Case cases[] = {
-      {nullptr, std::nullopt},
+      {std::nullopt, std::nullopt},
       {R"({"port":8080,"token":"t"})", E{8080, "t"}},
       {R"({"token":"t","extra":[1,2],"port":8080})", E{8080, "t"}},
       {R"({"port":8080.0,"token":"t"})", E{8080, "t"}},
@@ -48,14 +59,19 @@ TEST(Endpoint, IsReadAfreshWithEveryFileContent) {
       {R"("port")", std::nullopt},
       {R"({"port":8080,"token":"t")", std::nullopt},
       {"", std::nullopt},
+      // Whatever follows the object, hidden behind a NUL byte or not, spoils it.
+      {R"({"port":8080,"token":"t"} x)", std::nullopt},
+      {std::string(R"({"port":8080,"token":"t"})") + '\0' + "junk", std::nullopt},
+      {std::string(R"({"port":8080,"token":"t"})") + std::string(4000, ' '), E{8080, "t"}},
+      {std::string(R"({"port":8080,"token":"t"})") + std::string(100'000, ' '), std::nullopt},
   };
   for (const Case& c : cases) {
     if (c.file)
-      FakeHome::writeApiJson(c.file);
+      FakeHome::writeApiJson(*c.file);
     else
       FakeHome::removeApiJson();
     const auto found = Ombrix::endpoint();
-    SCOPED_TRACE(c.file ? c.file : "(no file)");
+    SCOPED_TRACE(c.file ? c.file->substr(0, 80) : "(no file)");
     ASSERT_EQ(found.has_value(), c.expected.has_value());
     if (found) {
       EXPECT_EQ(found->port, c.expected->port);
@@ -64,13 +80,38 @@ TEST(Endpoint, IsReadAfreshWithEveryFileContent) {
   }
 }
 
-TEST(Endpoint, UnreadableFileIsNone) {
-  FakeHome::writeApiJson(R"({"port":8080,"token":"t"})");
-  const auto file = FakeHome::path() / "Library/Application Support/OMBRIX/api.json";
-  std::filesystem::remove(file);
-  std::filesystem::create_directory(file);  // a folder where the file should be
-  EXPECT_FALSE(Ombrix::endpoint());
-  std::filesystem::remove(file);
+// Only a regular file is read, and it is opened without waiting for a writer.
+TEST(Endpoint, AnythingButARegularFileIsNoneAtOnce) {
+  const std::filesystem::path file = FakeHome::apiJson();
+  TestSupport::TempDir elsewhere;
+  const std::filesystem::path real = elsewhere / "api.json";
+  TestSupport::writeFile(real, R"({"port":8080,"token":"t"})");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(file); }, false},
+      {"a FIFO without a writer", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, false},
+      {"a link to a regular file", [&] { std::filesystem::create_symlink(real, file); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHome::writeApiJson("{}");
+    std::filesystem::remove(file);
+    c.make();
+    auto read = std::async(std::launch::async, [] { return Ombrix::endpoint(); });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read still waits";
+      // A writer that comes and goes lets a blocked open finish, so the test can end.
+      const int writer = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
+    EXPECT_EQ(read.get().has_value(), c.found);
+    std::filesystem::remove(file);
+  }
 }
 
 }  // namespace

@@ -77,11 +77,9 @@ struct Restart {
   std::filesystem::path owned;
 } restart;
 
-std::filesystem::path apiJson() {
-  return path() / "Library/Application Support/OMBRIX/api.json";
-}
-
 }  // namespace
+
+std::filesystem::path apiJson() { return path() / "Library/Application Support/OMBRIX/api.json"; }
 
 std::filesystem::path path() {
   if (restart.owned.empty()) return {};

@@ -11,7 +11,10 @@ namespace FakeHome {
 // The home the user database gives now; empty when the restart under nss_wrapper did not happen.
 std::filesystem::path path();
 
-// Writes <home>/Library/Application Support/OMBRIX/api.json. Fails the test, writing nothing,
+// <home>/Library/Application Support/OMBRIX/api.json
+std::filesystem::path apiJson();
+
+// Writes apiJson(). Fails the test, writing nothing,
 // when the user database does not give the fake home.
 void writeApiJson(const std::string& text);
 void removeApiJson();

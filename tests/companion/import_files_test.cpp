@@ -113,13 +113,24 @@ TEST_F(ImportFiles, AConfiguredProxyNeverSeesTheRequest) {
 
 TEST_F(ImportFiles, ReadsEveryShapeOfAnAcceptedAnswer) {
   struct Case {
-    const char* body;
+    std::string body;
     long added, duplicates, failed;
     std::vector<std::string> errors;
   };
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  const std::string fine = std::string(40, '[') + std::string(40, ']');
   const Case cases[] = {
       {R"({"added":2,"duplicates":1,"failed":1,"items":[{"path":"\/a"},{"path":"\/b","error":"读不了"}]})", 2, 1, 1,
        {"读不了"}},
+      // A key given twice counts by its last value.
+      {R"({"added":1,"added":"x","failed":1,"failed":2,"items":[{"error":"a"}],"items":5})", 0, 0, 2, {}},
+      {R"({"items":7,"items":[{"error":"a","error":5},{"error":5,"error":"b"},{"x":{"error":"c"}}]})", 0, 0, 0,
+       {"b"}},
+      {R"({"failed":1,"x":)" + fine + R"(,"items":[{"error":)" + fine + R"(},{"error":"b","y":[[{}]]}]})", 0, 0, 1,
+       {"b"}},
+      // Nesting deeper than any answer needs, and a NUL byte, spoil the whole answer.
+      {R"({"added":1,"x":)" + deep + "}", 0, 0, 0, {}},
+      {std::string("{\"added\":1}\0junk", 16), 0, 0, 0, {}},
       {R"({"added":"2","duplicates":1})", 0, 1, 0, {}},
       {R"({"added":3.0,"duplicates":2.5,"failed":true})", 3, 0, 0, {}},
       {R"({"added":1e300,"failed":-2})", 0, 0, -2, {}},
@@ -132,7 +143,7 @@ TEST_F(ImportFiles, ReadsEveryShapeOfAnAcceptedAnswer) {
       {"", 0, 0, 0, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(c.body.substr(0, 200));
     server.answer(200, c.body);
     const Ombrix::Outcome outcome = Ombrix::importFiles({"/a", "/b"});
     EXPECT_EQ(outcome.added, c.added);
@@ -172,7 +183,7 @@ TEST_F(ImportFiles, AnyOtherStatusFailsWithTheAnswersErrorText) {
   EXPECT_EQ(server.requests().size(), std::size(cases));
 }
 
-TEST_F(ImportFiles, RefusedOrDroppedConnectionsMeanNotRunning) {
+TEST_F(ImportFiles, RefusedOrDroppedBeforeAnyAnswerMeansNotRunning) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -182,8 +193,6 @@ TEST_F(ImportFiles, RefusedOrDroppedConnectionsMeanNotRunning) {
       {"nothing listens", [&] { FakeHome::writeApiJson(R"({"port":)" + std::to_string(dead.port()) + R"(,"token":"t"})"); }},
       {"closed without an answer", [&] { server.behave(ImportServer::Way::closeQuiet); }},
       {"reset", [&] { server.behave(ImportServer::Way::reset); }},
-      {"closed halfway through the answer",
-       [&] { server.raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"added\":"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +204,9 @@ TEST_F(ImportFiles, RefusedOrDroppedConnectionsMeanNotRunning) {
   }
 }
 
-TEST_F(ImportFiles, OtherTransportTroubleFailsWithAReadableTextWithoutTheToken) {
+// The service is there and said something: starting Ombrix again would not help, and the import
+// may have happened.
+TEST_F(ImportFiles, AGarbledAnswerOrOtherTroubleFailsWithAReadableText) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -204,9 +215,24 @@ TEST_F(ImportFiles, OtherTransportTroubleFailsWithAReadableTextWithoutTheToken) 
   };
   std::string streamed = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
   streamed.append(17 * 1024 * 1024, ' ');
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
   const Case cases[] = {
       {"silent service", [&] { server.behave(ImportServer::Way::silent); }, "", "300"},
       {"not HTTP", [&] { server.raw("hello, " + std::string(token) + "\r\n"); }, ""},
+      {"bad status line", [&] { server.raw("HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\n{}"); }, ""},
+      {"bad length", [&] { server.raw("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n{}"); }, ""},
+      {"broken chunked encoding", [&] { server.raw(chunked + "zz\r\n{}\r\n0\r\n\r\n"); }, ""},
+      {"chunked answer cut short", [&] { server.raw(chunked + "20\r\n{\"added\":"); }, ""},
+      {"closed halfway through the answer",
+       [&] { server.raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"added\":"); }, ""},
+      {"reset halfway through the answer",
+       [&] {
+         server.raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"added\":", ImportServer::Way::replyThenReset);
+       },
+       ""},
+      {"closed after an interim answer", [&] { server.raw("HTTP/1.1 100 Continue\r\n\r\n"); }, ""},
+      {"reset after the status line",
+       [&] { server.raw("HTTP/1.1 200 OK\r\n", ImportServer::Way::replyThenReset); }, ""},
       {"announced answer too large",
        [&] { server.raw("HTTP/1.1 200 OK\r\nContent-Length: 20000000\r\n\r\n{}"); }, "Ombrix 的回答太大了"},
       {"streamed answer too large", [&] { server.raw(streamed); }, "Ombrix 的回答太大了"},

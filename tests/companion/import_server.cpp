@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -67,9 +68,9 @@ void ImportServer::answer(int status, const std::string& body, const std::string
       extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
-void ImportServer::raw(std::string bytes) {
+void ImportServer::raw(std::string bytes, Way way) {
   std::lock_guard lock(mutex_);
-  way_ = Way::reply;
+  way_ = way;
   reply_ = std::move(bytes);
 }
 
@@ -137,21 +138,29 @@ void ImportServer::serve(int client) {
     way = way_;
     reply = reply_;
   }
+  const auto resetOnClose = [client] {
+    const linger hard{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  };
   switch (way) {
     case Way::reply:
+    case Way::replyThenReset:
       for (size_t sent = 0; sent < reply.size();) {
         const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;  // the client gave up, as it may
         sent += static_cast<size_t>(n);
       }
+      if (way == Way::replyThenReset) {
+        // A reset throws away what the client has not read yet; give it time to read the bytes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        resetOnClose();
+      }
       break;
     case Way::closeQuiet:
       break;
-    case Way::reset: {
-      const linger hard{1, 0};
-      setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    case Way::reset:
+      resetOnClose();
       break;
-    }
     case Way::silent:
       // Until the test ends or the client gives up.
       while (!stopping_) {

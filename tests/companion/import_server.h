@@ -20,10 +20,11 @@ class ImportServer {
   };
 
   enum class Way {
-    reply,       // send the reply bytes, then close
-    closeQuiet,  // read the request, close without a word
-    reset,       // read the request, drop the connection with a reset
-    silent,      // read the request, never answer
+    reply,           // send the reply bytes, then close
+    replyThenReset,  // send the reply bytes, then drop the connection with a reset
+    closeQuiet,      // read the request, close without a word
+    reset,           // read the request, drop the connection with a reset
+    silent,          // read the request, never answer
   };
 
   ImportServer();
@@ -36,8 +37,8 @@ class ImportServer {
 
   // A complete HTTP/1.1 answer with a Content-Length.
   void answer(int status, const std::string& body, const std::string& extraHeaders = "");
-  // These exact bytes, then close.
-  void raw(std::string bytes);
+  // These exact bytes, then close (or reset).
+  void raw(std::string bytes, Way way = Way::reply);
   void behave(Way way);
 
   std::vector<Request> requests() const;

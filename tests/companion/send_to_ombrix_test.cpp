@@ -156,6 +156,37 @@ TEST_F(SendToOmbrix, ARefusalIsShownWithOmbrixsReason) {
   }
 }
 
+// An import service may echo the request in its error texts; the token must reach neither the log
+// nor the user, and an endless text is cut.
+TEST_F(SendToOmbrix, ErrorTextsAreShownWithoutTheTokenAndCut) {
+  const std::string echo = std::string("bad request: Authorization: Bearer ") + token + "; again " + token + token;
+  const std::string masked = "bad request: Authorization: Bearer ***; again ******";
+  std::string exact, long_;
+  for (int i = 0; i < 2000; ++i) exact += "错";
+  long_ = exact + "误x";
+  struct Case {
+    int status;
+    std::string answer;
+    std::string alert;
+  };
+  const Case cases[] = {
+      {401, nlohmann::json{{"error", echo}}.dump(), "发送到 Ombrix 失败：" + masked},
+      {200, nlohmann::json{{"failed", 1}, {"items", {{{"error", echo}}, {{"error", token}}}}}.dump(),
+       "1 项失败\n" + masked + "\n***"},
+      {500, nlohmann::json{{"error", exact}}.dump(), "发送到 Ombrix 失败：" + exact},
+      {500, nlohmann::json{{"error", long_}}.dump(), "发送到 Ombrix 失败：" + exact + "…"},
+      {200, nlohmann::json{{"failed", 2}, {"items", {{{"error", long_}}, {{"error", "b"}}}}}.dump(),
+       "2 项失败\n" + exact + "…\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.substr(0, 120));
+    server.answer(c.status, c.answer);
+    const Seen seen = send();  // also checks that no line or alert holds the token
+    EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", c.alert}));
+    EXPECT_EQ(seen.log.back(), "error: " + c.alert);
+  }
+}
+
 TEST_F(SendToOmbrix, ATimeOutIsShownAsAFailure) {
   setenv("TDL_OMBRIX_TIMEOUT_MS", "200", 1);
   server.behave(ImportServer::Way::silent);

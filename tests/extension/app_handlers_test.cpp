@@ -1,4 +1,6 @@
 #include "extension_fixture.h"
+#include "storage/log.h"
+#include "storage/paths.h"
 
 namespace {
 
@@ -39,15 +41,25 @@ TEST_F(AppHandlersTest, TerminalOpensOnTheRightFolder) {
   }
 }
 
-TEST_F(AppHandlersTest, MissingTerminalIsOnlyLogged) {
-  saveConfig();
-  const std::string terminal = (work / "terminal.desktop").string();
-  extension(std::nullopt, work.path());
-  desktop->workspace.failStarting(terminal, "没有这个应用");
-  finder->openTerminal(nullptr);
-  desktop->queues.drain();
-  EXPECT_EQ(logLines(), std::vector<std::string>{"open with terminal.desktop failed: 没有这个应用"});
-  EXPECT_TRUE(desktop->alert.shown().empty());
+TEST_F(AppHandlersTest, MissingTerminalIsOnlyLoggedByItsName) {
+  const std::string folder = work.path().string();
+  const std::pair<std::string, std::string> rows[] = {
+      {folder + "/terminal.desktop", "terminal.desktop"},
+      {folder + "/Ghostty.app/", "Ghostty.app"},
+      {folder + "/终端 2.app//", "终端 2.app"},
+  };
+  for (const auto& [terminal, name] : rows) {
+    SCOPED_TRACE(terminal);
+    Log::flush();
+    std::filesystem::remove(Paths::log());
+    saveConfig([&](Config& config) { config.terminal = terminal; });
+    extension(std::nullopt, work.path());
+    desktop->workspace.failStarting(terminal, "没有这个应用");
+    finder->openTerminal(nullptr);
+    desktop->queues.drain();
+    EXPECT_EQ(logLines(), std::vector<std::string>{"open with " + name + " failed: 没有这个应用"});
+    EXPECT_TRUE(desktop->alert.shown().empty());
+  }
 }
 
 TEST_F(AppHandlersTest, OpenWithFindsTheEditorAmongThoseThatExist) {
