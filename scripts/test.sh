@@ -42,4 +42,6 @@ if [ "$mode" = --thread ]; then
 fi
 if [ "$mode" = --package ] || { [ "$mode" = all ] && [ "$(id -u)" -eq 0 ]; }; then
   package_stage
+elif [ "$mode" = all ]; then
+  echo "package stage skipped: installing packages needs root (scripts/test.sh --package asks sudo)"
 fi
