@@ -10,8 +10,7 @@
 #include <random>
 #include <system_error>
 
-#include "actions/rename_no_replace.h"
-#include "actions/templates.h"
+#include "actions/free_url.h"
 #include "platform/file_io.h"
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "actions/failure.h"
+#include "actions/free_url.h"
 #include "actions/place_item.h"
 #include "actions/url_path.h"
 #include "storage/paths.h"
@@ -67,21 +68,6 @@ std::optional<std::vector<std::string>> visibleNames(const fs::path& folder) {
   ::closedir(dir);
   if (failed) return std::nullopt;
   return names;
-}
-
-// The extension is what follows the last "."; the base is what comes before it. A name that is
-// only a leading dot followed by text (a hidden file) has no extension: the whole name is its
-// base. A name that ends in "." has an empty extension, and the "." is not part of its base.
-std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return {name, ""};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-// Whether anything is at the path, following symlinks: a dangling link counts as nothing.
-bool somethingAt(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -138,18 +124,6 @@ std::vector<fs::path> templates() {
   // Joined as text: appending to a path copies its whole list of components each time.
   for (const std::string& name : *names) urls.emplace_back(prefix + name);
   return urls;
-}
-
-fs::path freeURL(const fs::path& folder, const std::string& name) {
-  fs::path candidate = folder / name;
-  if (!somethingAt(candidate)) return candidate;
-  const auto [base, extension] = baseAndExtension(name);
-  for (unsigned long long n = 2;; ++n) {
-    std::string numbered = base + " " + std::to_string(n);
-    if (!extension.empty()) numbered += "." + extension;
-    candidate = folder / numbered;
-    if (!somethingAt(candidate)) return candidate;
-  }
 }
 
 fs::path newFile(const fs::path& from, const fs::path& in) {

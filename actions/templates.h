@@ -10,9 +10,6 @@ namespace Actions {
 // Never fails: an unreadable folder gives an empty list.
 std::vector<std::filesystem::path> templates();
 
-// `name` in `folder` when nothing exists there, else "base N.ext" for the first free N >= 2.
-std::filesystem::path freeURL(const std::filesystem::path& folder, const std::string& name);
-
 // Copies a template (file or whole folder) into `folder` as "未命名[.ext]" under a free name.
 // Throws Actions::Failure "新建文件失败：<reason>".
 std::filesystem::path newFile(const std::filesystem::path& from, const std::filesystem::path& in);

@@ -1,7 +1,7 @@
 #include <string>
 #include <string_view>
 
-#include "companion/import_module.h"
+#include "companion/importer.h"
 #include "companion/ombrix.h"
 #include "platform/own_module.h"
 
@@ -24,13 +24,10 @@ std::string withoutToken(std::string text, std::string_view token) {
 
 Outcome importFiles(const std::vector<std::filesystem::path>& urls) {
   const std::optional<Endpoint> found = endpoint();
-  if (!found || !detail::usable(*found)) throw Problem::notRunning();
-
-  auto send = reinterpret_cast<detail::SendFunction>(
-      Platform::ownModuleSymbol(detail::moduleName, detail::sendSymbol));
+  if (!found || !usable(*found)) throw Problem::notRunning();
   Outcome outcome;
   try {
-    send(&urls, &*found, &outcome);
+    outcome = Platform::ownModule<Importer>().post(urls, *found);
   } catch (Problem& problem) {
     problem.message = withoutToken(std::move(problem.message), found->token);
     throw;

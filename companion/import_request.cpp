@@ -9,8 +9,9 @@
 #include <new>
 #include <string>
 
-#include "companion/import_module.h"
 #include "companion/import_wire.h"
+#include "companion/importer.h"
+#include "platform/own_module.h"
 
 namespace Ombrix::detail {
 namespace {
@@ -19,8 +20,8 @@ constexpr long defaultTimeoutMs = 120'000;
 constexpr size_t answerLimit = 16 * 1024 * 1024;
 constexpr const char* tooLarge = "Ombrix 的回答太大了";
 
-// Test-only: TDL_OMBRIX_TIMEOUT_MS shortens the time-out so a silent service can be tested
-// quickly. Anything but a positive whole number leaves the normal 120 seconds.
+// TDL_OMBRIX_TIMEOUT_MS, a user setting (README, `tandrel run --help`), sets another time-out.
+// Anything but a positive whole number leaves the normal 120 seconds.
 long timeoutMs() {
   const char* text = std::getenv("TDL_OMBRIX_TIMEOUT_MS");
   if (text == nullptr || *text == '\0') return defaultTimeoutMs;
@@ -130,9 +131,17 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
 }  // namespace
 }  // namespace Ombrix::detail
 
-extern "C" void tandrel_ombrix_send(const std::vector<std::filesystem::path>* urls, const Ombrix::Endpoint* endpoint,
-                                    Ombrix::Outcome* outcome) {
-  // Checked by the caller already; a module used on its own must not send to port 0 either.
-  if (!Ombrix::detail::usable(*endpoint)) throw Ombrix::Problem::notRunning();
-  *outcome = Ombrix::detail::post(*urls, *endpoint);
-}
+namespace Ombrix::detail {
+
+class CurlImporter final : public Importer {
+ public:
+  Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint) override {
+    // Checked by the caller already; a module used on its own must not send to port 0 either.
+    if (!usable(endpoint)) throw Problem::notRunning();
+    return detail::post(urls, endpoint);
+  }
+};
+
+}  // namespace Ombrix::detail
+
+TANDREL_OWN_MODULE(Ombrix::Importer, Ombrix::detail::CurlImporter)

@@ -21,8 +21,8 @@ class FinderSync {
   static std::string toolbarItemToolTip();
   static MenuImage toolbarItemImage();
 
-  // menu(for:): kind 0 is the items menu; 1, 2, 3 the folder, sidebar and toolbar menus.
-  std::optional<Menu> menu(int kind);
+  // None when the menu would have no entry at all.
+  std::optional<Menu> menu(MenuKind kind);
 
   void noop(const MenuItem* sender);
   void newFile(const MenuItem* sender);
@@ -43,8 +43,9 @@ class FinderSync {
  private:
   std::vector<std::filesystem::path> targets(bool useSelection);
   static bool isDirectory(const std::filesystem::path& url);
-  void open(const std::vector<std::filesystem::path>& items, const std::string& withApp);  // open(_:withApp:)
-  void openLaunching(const std::vector<std::filesystem::path>& items, const std::string& app);  // open(_:launching:)
+  // Start failures arrive later and are only logged.
+  void open(const std::vector<std::filesystem::path>& items, const std::string& withApp);
+  void openLaunching(const std::string& app);
 
   Platform::Desktop desktop_;
 };

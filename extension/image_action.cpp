@@ -4,43 +4,10 @@
 
 #include "actions/failure.h"
 #include "extension/finder_sync.h"
+#include "extension/image_tools.h"
 #include "extension/tags.h"
 #include "images/format.h"
-#include "images/operations.h"
 #include "storage/log.h"
-
-namespace {
-
-// Image codes of the submenu's items.
-constexpr long resizeHalf = 11, resizeQuarter = 12, side2048 = 13, side1024 = 14, side512 = 15;
-constexpr long scales = 21, icns = 22;
-constexpr long copySizes = 31, copyBase64 = 32;
-
-// The work of one code for one picture; returns the number of files made.
-size_t runCode(long code, const std::filesystem::path& picture) {
-  if (const auto format = Images::Format::fromRawValue(code)) {
-    Images::convert(picture, *format);
-    return 1;
-  }
-  switch (code) {
-    case resizeHalf: Images::resize(picture, Images::Resize::percent(50)); return 1;
-    case resizeQuarter: Images::resize(picture, Images::Resize::percent(25)); return 1;
-    case side2048: Images::resize(picture, Images::Resize::maxSide(2048)); return 1;
-    case side1024: Images::resize(picture, Images::Resize::maxSide(1024)); return 1;
-    case side512: Images::resize(picture, Images::Resize::maxSide(512)); return 1;
-    case scales: return Images::exportScales(picture).size();
-    case icns: Images::makeICNS(picture); return 1;
-    default: return 0;
-  }
-}
-
-std::string joinedLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  return text;
-}
-
-}  // namespace
 
 void FinderSync::imageAction(const MenuItem* sender) {
   const long code = Tags::entry(Tags::of(sender), Tags::imageTools);
@@ -50,15 +17,16 @@ void FinderSync::imageAction(const MenuItem* sender) {
     if (Images::isImage(url)) pictures.push_back(url);
   if (pictures.empty()) return;
 
-  if (code < copySizes) {
+  const ImageTools::Tool* tool = ImageTools::toolFor(code);
+  if (tool == nullptr || tool->background) {
     // One work item per choice, pictures one after another; a failed picture does not stop
     // the others. The host keeps this object alive until background work has ended.
-    desktop_.background.async([this, code, pictures = std::move(pictures)] {
+    desktop_.background.async([this, tool, code, pictures = std::move(pictures)] {
       size_t made = 0;
       std::vector<std::string> problems;
       for (size_t done = 0; done < pictures.size(); ++done) {
         try {
-          made += runCode(code, pictures[done]);
+          if (tool) made += tool->makeFiles(Images::codecFor(pictures[done]), pictures[done]);
         } catch (const Actions::Failure& failure) {
           problems.push_back(failure.description);
         } catch (const std::exception& error) {
@@ -68,26 +36,21 @@ void FinderSync::imageAction(const MenuItem* sender) {
       }
       Log::write("image action " + std::to_string(code) + ": made " + std::to_string(made) + " file(s), " +
                  std::to_string(problems.size()) + " problem(s)");
-      if (!problems.empty()) report(Actions::Failure(joinedLines(problems)));
+      if (!problems.empty()) {
+        std::string text;
+        for (size_t i = 0; i < problems.size(); ++i) text += (i ? "\n" : "") + problems[i];
+        report(Actions::Failure(text));
+      }
     });
     return;
   }
 
   std::string text;
-  if (code == copySizes) {
-    text = Images::sizeText(pictures);
-  } else {
-    const bool dataURI = code != copyBase64;
-    std::vector<std::string> texts;
-    for (const auto& picture : pictures) {
-      try {
-        texts.push_back(Images::base64(picture, dataURI));
-      } catch (const std::exception& error) {
-        report(error);  // the clipboard keeps what it held
-        return;
-      }
-    }
-    text = joinedLines(texts);
+  try {
+    text = tool->copyText(pictures);
+  } catch (const std::exception& error) {
+    report(error);  // the clipboard keeps what it held
+    return;
   }
   desktop_.pasteboard.clearContents();
   desktop_.pasteboard.setString(text);

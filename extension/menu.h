@@ -8,6 +8,10 @@
 // The context menu as plain data: what a file manager turns into its own menu.
 struct Menu;
 
+// The menu a host asks for. The values are the Finder's own numbers, for a host that passes
+// those; the menu tells only `items` (the menu of selected items) apart from the others.
+enum class MenuKind { items = 0, container = 1, sidebar = 2, toolbar = 3 };
+
 struct MenuImage {
   enum class Kind { symbol, application };
   Kind kind;
@@ -20,7 +24,6 @@ struct MenuItem {
   bool separator = false;
   std::string title;
   std::string action;         // selector such as "newFile:"
-  std::string keyEquivalent;  // always empty
   long tag = 0;
   std::optional<MenuImage> image;
   std::shared_ptr<const Menu> submenu;
@@ -33,6 +36,5 @@ struct MenuItem {
 };
 
 struct Menu {
-  std::string title;  // always empty
   std::vector<MenuItem> items;
 };

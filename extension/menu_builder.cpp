@@ -5,6 +5,7 @@
 #include "companion/ombrix.h"
 #include "extension/editors.h"
 #include "extension/finder_sync.h"
+#include "extension/image_tools.h"
 #include "extension/tags.h"
 #include "images/format.h"
 #include "storage/config_store.h"
@@ -33,12 +34,13 @@ MenuItem parent(std::string title, std::string symbolName, long tag, Menu submen
 
 }  // namespace
 
-std::optional<Menu> FinderSync::menu(int kind) {
+std::optional<Menu> FinderSync::menu(MenuKind kind) {
   const Config config = ConfigStore::load();
-  const long base = kind == 0 ? Tags::itemsMenuBase : 0;
+  const bool itemsMenu = kind == MenuKind::items;
+  const long base = itemsMenu ? Tags::itemsMenuBase : 0;
   Menu top;
 
-  if (config.showNewFile && kind != 0) {
+  if (config.showNewFile && !itemsMenu) {
     const auto templates = Actions::templates();
     if (!templates.empty()) {
       Menu submenu;
@@ -75,7 +77,7 @@ std::optional<Menu> FinderSync::menu(int kind) {
   }
 
   std::vector<std::filesystem::path> selection;
-  if (kind == 0) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
+  if (itemsMenu) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
 
   if (config.showImageTools) {
     bool hasPicture = false;
@@ -85,36 +87,21 @@ std::optional<Menu> FinderSync::menu(int kind) {
         break;
       }
     if (hasPicture) {
-      const long images = base + Tags::imageTools;
-      const auto shrink = [&](std::string title, long code) {
-        return item(std::move(title), "imageAction:", images + code, symbol("arrow.down.right.and.arrow.up.left"));
-      };
       Menu submenu;
-      for (Images::Format format : Images::Format::allCases())
-        submenu.items.push_back(item("转为 " + std::string(format.name()), "imageAction:", images + format.rawValue(),
-                                     symbol("arrow.triangle.2.circlepath")));
-      submenu.items.push_back(MenuItem::separatorItem());
-      submenu.items.push_back(shrink("缩小到 50%", 11));
-      submenu.items.push_back(shrink("缩小到 25%", 12));
-      submenu.items.push_back(shrink("长边缩到 2048", 13));
-      submenu.items.push_back(shrink("长边缩到 1024", 14));
-      submenu.items.push_back(shrink("长边缩到 512", 15));
-      submenu.items.push_back(MenuItem::separatorItem());
-      submenu.items.push_back(item("导出 @1x @2x @3x", "imageAction:", images + 21, symbol("square.stack.3d.up")));
-      submenu.items.push_back(item("生成 icns 图标", "imageAction:", images + 22, symbol("app.dashed")));
-      submenu.items.push_back(MenuItem::separatorItem());
-      submenu.items.push_back(item("拷贝尺寸", "imageAction:", images + 31, symbol("ruler")));
-      submenu.items.push_back(item("拷贝 Base64", "imageAction:", images + 32, symbol("number")));
-      submenu.items.push_back(item("拷贝 Data URI", "imageAction:", images + 33, symbol("link")));
+      for (const ImageTools::Tool& tool : ImageTools::tools) {
+        if (tool.startsGroup) submenu.items.push_back(MenuItem::separatorItem());
+        submenu.items.push_back(item(std::string(tool.title), "imageAction:", base + Tags::imageTools + tool.code,
+                                     symbol(std::string(tool.symbol))));
+      }
       top.items.push_back(parent("图片", "photo", base, std::move(submenu)));
     }
   }
 
-  if (config.showOmbrix && kind == 0 && Ombrix::installed())
+  if (config.showOmbrix && itemsMenu && Ombrix::installed())
     top.items.push_back(item("发送到 Ombrix", "sendToOmbrix:", Tags::itemsMenuBase, symbol("tray.and.arrow.down")));
 
   if (config.showCutPaste) {
-    if (kind == 0) {
+    if (itemsMenu) {
       top.items.push_back(item("剪切", "cut:", Tags::itemsMenuBase, symbol("scissors")));
     } else if (const size_t count = Actions::cutItems().size(); count > 0) {
       top.items.push_back(

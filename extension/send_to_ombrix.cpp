@@ -50,7 +50,7 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
       if (outcome.failed > 0 || outcome.added == 0) report(Actions::Failure(outcomeMessage(outcome)));
     } catch (const Ombrix::Problem& problem) {
       if (problem.kind == Ombrix::Problem::Kind::notRunning) {
-        openLaunching(items, std::string(Ombrix::appPath));
+        openLaunching(std::string(Ombrix::appPath));
         report(Actions::Failure("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。"));
       } else {
         report(Actions::Failure("发送到 Ombrix 失败：" + shortened(problem.message)));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "images/base64_encode.h"
+#include "images/base64.h"
 #include "images/operations.h"
 #include "platform/file_io.h"
 

@@ -47,16 +47,6 @@ std::string_view Format::ext() const {
   return {};
 }
 
-std::string_view Format::uti() const {
-  switch (case_) {
-    case png: return "public.png";
-    case jpg: return "public.jpeg";
-    case heic: return "public.heic";
-    case avif: return "public.avif";
-  }
-  return {};
-}
-
 std::string_view Format::name() const {
   switch (case_) {
     case png: return "PNG";
@@ -66,7 +56,5 @@ std::string_view Format::name() const {
   }
   return {};
 }
-
-bool Format::opaque() const { return case_ == jpg; }
 
 }  // namespace Images

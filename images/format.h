@@ -17,16 +17,14 @@ class Format {
 
   constexpr Format(Case c) : case_(c) {}
 
-  static std::optional<Format> fromRawValue(long rawValue);     // init(rawValue:)
+  static std::optional<Format> fromRawValue(long rawValue);  // none outside 1 to 4
   static std::optional<Format> of(const std::filesystem::path& url);  // by extension
   static constexpr std::array<Format, 4> allCases() { return {png, jpg, heic, avif}; }
 
   constexpr int rawValue() const { return case_; }
   constexpr Case value() const { return case_; }
   std::string_view ext() const;   // "png", "jpg", "heic", "avif"
-  std::string_view uti() const;   // "public.png", …
   std::string_view name() const;  // ext in upper case
-  bool opaque() const;            // only jpg has no alpha
 
   friend constexpr bool operator==(Format, Format) = default;
 

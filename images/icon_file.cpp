@@ -48,7 +48,8 @@ std::string pngBytes(const VImage& square) {
 
 }  // namespace
 
-std::filesystem::path makeICNS(const std::filesystem::path& source) {
+std::filesystem::path VipsCodec::makeICNS(const std::filesystem::path& source) {
+  ready(source);
   const VImage picture = decoded(source, rgba8(load(source, 1024L)));
 
   std::vector<Icns::Element> elements;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
 
 #include "images/picture_read.h"
 #include "images/picture_write.h"
+#include "platform/own_module.h"
 
 namespace Images::codec {
 namespace {
@@ -42,13 +44,37 @@ std::filesystem::path loadAndWrite(const std::filesystem::path& source, const He
   }
 }
 
+// A FIFO would block its reader until some writer comes, and a device such as /dev/zero never
+// ends: only regular files (or links to them) are handed to a decoder. Missing files are left
+// to the decoder, which words them as no readable picture.
+bool isOtherThanRegular(const std::filesystem::path& url) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(url, error);
+  const std::filesystem::file_type type = status.type();
+  return !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
-std::filesystem::path convert(const std::filesystem::path& source, Format to) {
+void VipsCodec::ready(const std::filesystem::path& source) {
+  if (isOtherThanRegular(source)) throw fail(source, "读取失败");
+  if (!startVips()) throw fail(source, "读取失败：libvips 无法启动");
+}
+
+std::optional<PixelSize> VipsCodec::pixelSize(const std::filesystem::path& url) {
+  if (isOtherThanRegular(url)) return std::nullopt;
+  const std::optional<Header> header = measure(url);
+  if (!header) return std::nullopt;
+  return header->displayed;
+}
+
+std::filesystem::path VipsCodec::convert(const std::filesystem::path& source, Format to) {
+  ready(source);
   return loadAndWrite(source, measured(source), std::nullopt, baseOf(source) + "." + std::string(to.ext()), to);
 }
 
-std::filesystem::path resize(const std::filesystem::path& source, Resize request) {
+std::filesystem::path VipsCodec::resize(const std::filesystem::path& source, Resize request) {
+  ready(source);
   const Header header = measured(source);
   const std::int64_t longest = longestOf(header);
   std::int64_t target = request.value;
@@ -63,7 +89,8 @@ std::filesystem::path resize(const std::filesystem::path& source, Resize request
   return loadAndWrite(source, header, long(target), name, format);
 }
 
-std::vector<std::filesystem::path> exportScales(const std::filesystem::path& source) {
+std::vector<std::filesystem::path> VipsCodec::exportScales(const std::filesystem::path& source) {
+  ready(source);
   const Header header = measured(source);
   const std::string stem = withoutScaleSuffix(baseOf(source));
   const Format format = Format::of(source) == Format::jpg ? Format::jpg : Format::png;
@@ -79,3 +106,5 @@ std::vector<std::filesystem::path> exportScales(const std::filesystem::path& sou
 }
 
 }  // namespace Images::codec
+
+TANDREL_OWN_MODULE(Images::Codec, Images::codec::VipsCodec)

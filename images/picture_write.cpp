@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "actions/place_item.h"
-#include "actions/templates.h"
+#include "actions/free_url.h"
 #include "images/heif_encode.h"
 #include "images/operations.h"
 #include "images/picture_read.h"

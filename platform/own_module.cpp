@@ -10,31 +10,34 @@
 namespace Platform {
 namespace {
 
+constexpr const char* objectSymbol = "tandrel_own_module_object";
+
 std::filesystem::path coreLibraryFolder() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownModuleSymbol), &info) == 0 || info.dli_fname == nullptr) return {};
+  if (dladdr(reinterpret_cast<void*>(&ownModuleObject), &info) == 0 || info.dli_fname == nullptr) return {};
   return std::filesystem::path(info.dli_fname).parent_path();
 }
 
 }  // namespace
 
-void* ownModuleSymbol(const std::string& module, const std::string& symbol) {
+void* ownModuleObject(const std::string& module) {
   static std::mutex mutex;
-  static std::map<std::string, void*> handles;
+  static std::map<std::string, void*> objects;
   std::lock_guard lock(mutex);
 
-  void*& handle = handles[module];
+  void*& object = objects[module];
+  if (object != nullptr) return object;
+  // A failed load is tried again on the next call, so a module installed later is picked up.
+  const std::filesystem::path path = coreLibraryFolder() / module;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const std::filesystem::path path = coreLibraryFolder() / module;
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* error = dlerror();
-      throw std::runtime_error(error ? error : "cannot load " + path.string());
-    }
+    const char* error = dlerror();
+    throw std::runtime_error(error ? error : "cannot load " + path.string());
   }
-  void* address = dlsym(handle, symbol.c_str());
-  if (address == nullptr) throw std::runtime_error("missing " + symbol + " in " + module);
-  return address;
+  auto entry = reinterpret_cast<void* (*)()>(dlsym(handle, objectSymbol));
+  if (entry == nullptr) throw std::runtime_error(std::string("missing ") + objectSymbol + " in " + module);
+  object = entry();
+  return object;
 }
 
 }  // namespace Platform

@@ -5,9 +5,23 @@
 namespace Platform {
 
 // Opens one of Tandrel's own shared modules (such as "libtandrel-images.so"), which lie beside
-// the core library both in the build tree and when installed, and returns the address of one of
-// its symbols. The module is opened once and stays loaded. Throws std::runtime_error with the
-// loader's message when the module or the symbol is missing.
-void* ownModuleSymbol(const std::string& module, const std::string& symbol);
+// the core library both in the build tree and when installed, and returns the object that its
+// TANDREL_OWN_MODULE line exports. The module is opened once and stays loaded. Throws
+// std::runtime_error with the loader's message when the module cannot be loaded.
+void* ownModuleObject(const std::string& module);
+
+// The module that implements Interface, as the interface names it (Interface::moduleName).
+// The interface is declared beside the code that uses it; the module only implements it.
+template <class Interface>
+Interface& ownModule() {
+  return *static_cast<Interface*>(ownModuleObject(Interface::moduleName));
+}
 
 }  // namespace Platform
+
+// Written once in a module: exports the one process-wide Implementation as its Interface.
+#define TANDREL_OWN_MODULE(Interface, Implementation)                                  \
+  extern "C" __attribute__((visibility("default"))) void* tandrel_own_module_object() { \
+    static Implementation object;                                                      \
+    return static_cast<Interface*>(&object);                                           \
+  }

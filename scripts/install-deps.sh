@@ -7,7 +7,8 @@ packages=(
   # build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
   build-essential cmake ninja-build pkg-config scdoc bash-completion
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
-  libglib2.0-dev libnautilus-extension-dev
+  libglib2.0-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
+  qtbase5-dev libkf5kio-dev libkf5coreaddons-dev extra-cmake-modules
   # Debian packages: scripts/package.sh
   debhelper dpkg-dev lintian
   # test and benchmark libraries (the image test fixtures link zlib)

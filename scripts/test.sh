@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
-# and undefined-behaviour sanitizers, then (as root) builds, installs and removes the Debian
-# packages: scripts/test.sh [--plain | --sanitize | --thread | --package]
+# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer, then (as
+# root) builds, installs and removes the Debian packages:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -25,23 +26,30 @@ package_stage() {
 
 mode=${1:-all}
 case "$mode" in
-  all|--plain|--sanitize|--thread|--package) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread | --package]" >&2; exit 2 ;;
+  --plain|all) run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;&
+  --sanitize|all)
+    # Leaks fail the run; the suppression file lists only leaks inside third-party libraries.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$top/tests/support/lsan.supp:print_suppressions=0 \
+      run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined ;;&
+  --thread-quick|all)
+    # The suites that finish quickly under the thread sanitizer. The others wait on GLib, libvips
+    # and the codecs, which are not instrumented: `--thread` runs them all, for a long look.
+    quick=(storage_tests actions_tests icns_tests fuzz_icns fuzz_config fuzz_cut_list fuzz_import_answer)
+    cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread >/dev/null
+    cmake --build "$top/build-tsan" --target "${quick[@]}" -- -j2
+    for dir in tests/storage tests/actions tests/icns fuzz; do
+      TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
+        -E 'fuzz_replay.api_json'
+    done ;;&
+  --package|all)
+    if [ "$mode" = --package ] || [ "$(id -u)" -eq 0 ]; then
+      package_stage
+    else
+      echo "package stage skipped: installing packages needs root (scripts/test.sh --package asks sudo)"
+    fi ;;&
+  --thread)
+    TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
+  --plain|--sanitize|--thread-quick|--package|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package]" >&2; exit 2 ;;
 esac
-if [ "$mode" = all ] || [ "$mode" = --plain ]; then
-  run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-if [ "$mode" = all ] || [ "$mode" = --sanitize ]; then
-  # Leaks fail the run; the suppression file lists only leaks inside third-party libraries.
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$top/tests/support/lsan.supp:print_suppressions=0 \
-    run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address,undefined
-fi
-if [ "$mode" = --thread ]; then
-  TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread
-fi
-if [ "$mode" = --package ] || { [ "$mode" = all ] && [ "$(id -u)" -eq 0 ]; }; then
-  package_stage
-elif [ "$mode" = all ]; then
-  echo "package stage skipped: installing packages needs root (scripts/test.sh --package asks sudo)"
-fi

@@ -17,6 +17,9 @@ struct Applications {
 // Picks the default terminal and editors; exists(path) says whether an item is at path.
 Applications pick(const std::function<bool(const std::string&)>& exists);
 
+// pick() with what is installed on this machine.
+Applications installed();
+
 // How many default records this process has made (each one probes the disk).
 std::uint64_t recordsMade();
 

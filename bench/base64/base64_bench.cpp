@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "images/base64_encode.h"
+#include "images/base64.h"
 #include "images/operations.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// menu(for:) against a baseline that makes only the file-system calls the menu needs:
+// FinderSync::menu against a baseline that makes only the file-system calls the menu needs:
 //   bench/extension: build/bin/menu_bench
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -94,7 +94,7 @@ struct Extension {
 
 void BM_menuItems(benchmark::State& state) {
   Extension extension(scene().selection, scene().folder);
-  for (auto _ : state) benchmark::DoNotOptimize(extension.finder.menu(0));
+  for (auto _ : state) benchmark::DoNotOptimize(extension.finder.menu(MenuKind::items));
 }
 
 // The same calls the items menu makes: settings stamp, editors' existence and names, the
@@ -111,7 +111,7 @@ void BM_baselineItems(benchmark::State& state) {
 
 void BM_menuFolder(benchmark::State& state) {
   Extension extension(std::nullopt, scene().folder);
-  for (auto _ : state) benchmark::DoNotOptimize(extension.finder.menu(1));
+  for (auto _ : state) benchmark::DoNotOptimize(extension.finder.menu(MenuKind::container));
 }
 
 // The same calls the folder menu makes: settings stamp, one listing of the template folder,

@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   try {
     if (command == "resize") {
-      std::puts(Images::resize(argv[3], Images::Resize::percent(std::atol(argv[2]))).c_str());
+      std::puts(Images::codecModule().resize(argv[3], Images::Resize::percent(std::atol(argv[2]))).c_str());
     } else if (command == "maxside") {
       int problems = 0;
       for (int i = 3; i < argc; ++i) {
         try {
-          Images::resize(argv[i], Images::Resize::maxSide(std::atol(argv[2])));
+          Images::codecModule().resize(argv[i], Images::Resize::maxSide(std::atol(argv[2])));
         } catch (const Actions::Failure& failure) {
           std::fprintf(stderr, "%s\n", failure.what());
           ++problems;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       return problems == 0 ? 0 : 1;
     } else if (command == "convert") {
       for (const Images::Format format : Images::Format::allCases())
-        if (format.ext() == argv[2]) return std::puts(Images::convert(argv[3], format).c_str()) < 0;
+        if (format.ext() == argv[2]) return std::puts(Images::codecModule().convert(argv[3], format).c_str()) < 0;
       return usage();
     } else if (command == "psnr") {
       if (VIPS_INIT(argv[0]) != 0) return 1;

@@ -4,7 +4,10 @@
 
 namespace {
 
-const std::map<std::string, int> kinds = {{"items", 0}, {"container", 1}, {"sidebar", 2}, {"toolbar", 3}};
+const std::map<std::string, MenuKind> kinds = {{"items", MenuKind::items},
+                                               {"container", MenuKind::container},
+                                               {"sidebar", MenuKind::sidebar},
+                                               {"toolbar", MenuKind::toolbar}};
 
 }  // namespace
 
@@ -35,7 +38,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
   else
     throw UsageError("unknown command \"" + verb + "\"");
 
-  std::optional<int> kind;
+  std::optional<MenuKind> kind;
   std::optional<std::filesystem::path> target;
   std::vector<std::string> positional;
   bool optionsEnded = false;
@@ -86,7 +89,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
 
   // With a selection the menu is the items menu of the folder that holds the first item;
   // without one, the menu of the current folder.
-  arguments.kind = kind.value_or(arguments.selection.empty() ? 1 : 0);
+  arguments.kind = kind.value_or(arguments.selection.empty() ? MenuKind::container : MenuKind::items);
   if (target)
     arguments.target = *target;
   else if (!arguments.selection.empty())
@@ -115,9 +118,18 @@ std::string helpText(Arguments::Verb verb) {
              "\n"
              "Runs one menu item and waits until all the work it started has ended.\n"
              "ITEM is a path of titles, such as '图片/缩小到 50%', or ACTION:TAG, such as imageAction:14011.\n"
-             "  --kind, --target  as for menu\n"
-             "  --print           write clipboard text to standard output instead of the clipboard\n"
-             "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n";
+             "  --kind, --target  as for menu
+"
+             "  --print           write clipboard text to standard output instead of the clipboard
+"
+             "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.
+"
+             "
+"
+             "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds
+"
+             "             (default 120000).
+";
     case Arguments::Verb::config:
       return "usage: tandrel config [show | path | set [--force] KEY VALUE]\n"
              "\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "extension/menu.h"
+
 // The command line of `tandrel`, parsed. Usage errors throw UsageError.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -16,7 +18,7 @@ struct Arguments {
   bool help = false;  // --help given for the verb
 
   // menu and run
-  int kind = 0;
+  MenuKind kind = MenuKind::items;
   std::filesystem::path target;
   std::vector<std::filesystem::path> selection;
   bool json = false;

@@ -4,8 +4,8 @@
 
 namespace NautilusHost {
 
-// Registers "TandrelMenuProvider", a GObject type implementing NautilusMenuProvider, and the
-// menu item type it makes, with the module that Nautilus loaded us through; returns the provider.
+// Registers "TandrelMenuProvider", a GObject type implementing NautilusMenuProvider, with the
+// module that Nautilus loaded us through; returns its type.
 GType registerMenuProvider(GTypeModule* module);
 
 }  // namespace NautilusHost

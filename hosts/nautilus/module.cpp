@@ -4,9 +4,8 @@
 
 #include <gmodule.h>
 
+#include "hosts/common/menu_source.h"
 #include "hosts/nautilus/menu_provider.h"
-#include "hosts/nautilus/menu_source.h"
-#include "storage/log.h"
 
 namespace {
 
@@ -23,11 +22,7 @@ G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
 }
 
 G_MODULE_EXPORT void nautilus_module_shutdown(void) {
-  try {
-    NautilusHost::releaseMenuSource();
-    Log::flush();
-  } catch (...) {
-  }
+  Hosts::shutDown();
 }
 
 G_MODULE_EXPORT void nautilus_module_list_types(const GType** list, int* count) {

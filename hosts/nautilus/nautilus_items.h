@@ -2,24 +2,20 @@
 
 #include <nautilus-extension.h>
 
-#include <memory>
-#include <string>
-
-#include "extension/menu.h"
-#include "hosts/nautilus/run_command.h"
+#include "hosts/common/gobject_items.h"
 
 namespace NautilusHost {
 
-// Registers the menu item type with the module that Nautilus loaded us through; called before
-// any menu is made.
-void registerMenuItem(GTypeModule* module);
+using Item = Hosts::Owned<NautilusMenuItem>;
 
-// The menu as Nautilus menu items: titles shown unchanged (underscores doubled, as GNOME Files
-// reads a single one as a mnemonic), order unchanged, submenus as submenus. Nautilus menus have
-// no separators, so separators are left out. Items are named
-// "Tandrel-<items|folder>-<position>[-<position>…]", unique within and across the two menus.
-// Choosing an item that has an action starts `tandrel run` with the item's action and tag.
-// The caller owns the list and the items in it.
-GList* nautilusItems(const Menu& menu, std::shared_ptr<const RunContext> context);
+// Nautilus menu items. GNOME Files shows no icons and no separators in extension menus, so
+// neither is made; it reads "_" as a mnemonic, so underscores are doubled.
+class NautilusItems final : public Hosts::MenuAdapter<Item> {
+ public:
+  NautilusItems() : MenuAdapter({.icons = false, .separators = false}) {}
+  Item leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
+  Item parent(const Hosts::Entry& entry, std::vector<Item> children) override;
+  Item separator(const std::string& name) override;
+};
 
 }  // namespace NautilusHost

@@ -29,9 +29,8 @@ void Alert::show(const std::string& title, const std::string& message) {
   if (!graphicalSession() || !hasSessionBus()) return;
   // Notification servers read the body as markup, so a file name with "&" or "<" must be escaped
   // to arrive as written. "--" keeps a message that begins with "-" from reading as an option.
-  char* body = g_markup_escape_text(message.c_str(), static_cast<gssize>(message.size()));
+  g_autofree char* body = g_markup_escape_text(message.c_str(), static_cast<gssize>(message.size()));
   startDetached({"notify-send", "--app-name=Tandrel", "--", title, body}, {}, true);
-  g_free(body);
 }
 
 }  // namespace Platform::Linux

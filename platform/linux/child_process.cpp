@@ -56,13 +56,11 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argv,
   if (silent) flags |= G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the program through an intermediate child that it
   // reaps at once, so the program is handed to init and never becomes our zombie.
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const bool started = g_spawn_async(workingDirectory.empty() ? nullptr : workingDirectory.c_str(), arguments.data(),
                                      nullptr, static_cast<GSpawnFlags>(flags), newSession, nullptr, nullptr, &error);
   if (started) return std::nullopt;
-  std::string message = error->message;
-  g_error_free(error);
-  return message;
+  return std::string(error->message);
 }
 
 bool runWithInput(const std::vector<std::string>& argv, const std::string& input, std::chrono::milliseconds limit) {

@@ -18,11 +18,9 @@ bool isSet(const char* variable) {
 }
 
 std::optional<std::string> findProgram(const char* name) {
-  char* path = g_find_program_in_path(name);
+  g_autofree char* path = g_find_program_in_path(name);
   if (path == nullptr) return std::nullopt;
-  std::string result = path;
-  g_free(path);
-  return result;
+  return std::string(path);
 }
 
 std::optional<std::vector<std::string>> copyCommand() {

@@ -9,7 +9,7 @@ namespace Platform::Linux {
 
 void FileManagerBus::showItems(const std::vector<std::filesystem::path>& items) {
   if (items.empty() || !hasSessionBus()) return;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) return;
 
   GVariantBuilder uris;
@@ -21,7 +21,6 @@ void FileManagerBus::showItems(const std::vector<std::filesystem::path>& items) 
                          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-  g_object_unref(bus);
 }
 
 }  // namespace Platform::Linux

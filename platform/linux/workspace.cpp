@@ -4,7 +4,6 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string_view>
 
 #include "platform/linux/child_process.h"
@@ -16,10 +15,6 @@ namespace {
 
 using Items = std::vector<std::filesystem::path>;
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using DesktopInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
 
 // Terminals that a settings file may name by their executable.
 constexpr std::string_view knownTerminals[] = {
@@ -50,8 +45,8 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ignored);
 }
 
-DesktopInfo loadDesktopFile(const std::string& application) {
-  return DesktopInfo(g_desktop_app_info_new_from_filename(application.c_str()));
+GDesktopAppInfo* loadDesktopFile(const std::string& application) {
+  return g_desktop_app_info_new_from_filename(application.c_str());
 }
 
 bool isTerminal(GDesktopAppInfo* info) {
@@ -76,35 +71,29 @@ void childSetup(gpointer folder) {
 
 std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) {
   if (!exists(application)) return missing(application);
-  DesktopInfo info = loadDesktopFile(application);
+  g_autoptr(GDesktopAppInfo) info = loadDesktopFile(application);
   if (!info) return "无法启动这个应用：" + application;
 
-  const auto folder = isTerminal(info.get()) ? oneFolder(items) : std::nullopt;
+  const auto folder = isTerminal(info) ? oneFolder(items) : std::nullopt;
   // A D-Bus activated application is started by the bus, not by us, so a working directory cannot
   // reach it; such a terminal is handed the folder to open instead.
-  const bool busActivated = g_desktop_app_info_get_boolean(info.get(), "DBusActivatable");
+  const bool busActivated = g_desktop_app_info_get_boolean(info, "DBusActivatable");
 
-  GList* uris = nullptr;
-  if (!folder || busActivated) {
-    for (const auto& item : items) uris = g_list_append(uris, g_strdup(fileUri(item).c_str()));
-  }
+  std::vector<std::string> uriTexts;
+  if (!folder || busActivated)
+    for (const auto& item : items) uriTexts.push_back(fileUri(item));
+  g_autoptr(GList) uris = nullptr;  // the texts stay owned by uriTexts
+  for (std::string& uri : uriTexts) uris = g_list_append(uris, uri.data());
   const std::string directory = folder ? folder->string() : std::string();
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const bool started = g_desktop_app_info_launch_uris_as_manager(
-      info.get(), uris, nullptr, G_SPAWN_SEARCH_PATH, childSetup,
+      info, uris, nullptr, G_SPAWN_SEARCH_PATH, childSetup,
       folder ? const_cast<char*>(directory.c_str()) : nullptr, nullptr, nullptr, &error);
-  g_list_free_full(uris, g_free);
-  if (!started) {
-    std::string message = error->message;
-    g_error_free(error);
-    return message;
-  }
+  if (!started) return std::string(error->message);
   // GIO sends the activation without waiting for an answer; make sure it leaves before we may exit.
   if (busActivated && hasSessionBus()) {
-    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-      g_object_unref(bus);
-    }
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
   return std::nullopt;
 }
@@ -156,16 +145,11 @@ std::string Workspace::displayName(const std::string& application) {
   if (isDesktopFile(application)) {
     // Read only the Name key: the menu asks for every shown editor on every right-click, and a
     // full application lookup costs several times more than the file read.
-    GKeyFile* file = g_key_file_new();
-    char* shown = nullptr;
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    g_autofree char* shown = nullptr;
     if (g_key_file_load_from_file(file, application.c_str(), G_KEY_FILE_NONE, nullptr))
       shown = localisedName(file);
-    g_key_file_free(file);
-    if (shown != nullptr) {
-      std::string result = shown;
-      g_free(shown);
-      return result;
-    }
+    if (shown != nullptr) return shown;
     name.resize(name.size() - std::string_view(".desktop").size());
   } else if (name.size() > 4 && name.ends_with(".app")) {
     name.resize(name.size() - 4);
@@ -175,14 +159,12 @@ std::string Workspace::displayName(const std::string& application) {
 
 std::string Workspace::icon(const std::string& application) {
   if (!isDesktopFile(application)) return {};
-  DesktopInfo info = loadDesktopFile(application);
+  g_autoptr(GDesktopAppInfo) info = loadDesktopFile(application);
   if (!info) return {};
-  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info.get()));
+  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info));
   if (icon == nullptr) return {};
-  char* text = g_icon_to_string(icon);
-  std::string result = text ? text : "";
-  g_free(text);
-  return result;
+  g_autofree char* text = g_icon_to_string(icon);
+  return text ? text : "";
 }
 
 }  // namespace Platform::Linux

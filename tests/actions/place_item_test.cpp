@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "actions/cut_list.h"
-#include "actions/rename_no_replace.h"
 #include "file_fixtures.h"
 #include "support/temp_dir.h"
 

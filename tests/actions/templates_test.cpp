@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "actions/failure.h"
+#include "actions/free_url.h"
 #include "file_fixtures.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"

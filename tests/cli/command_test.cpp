@@ -1,23 +1,15 @@
 // End-to-end runs of the `tandrel` command on real folders.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = TestSupport::Ran;
 
 class CommandTest : public ::testing::Test {
  protected:
@@ -25,36 +17,11 @@ class CommandTest : public ::testing::Test {
   Result run(std::vector<std::string> arguments, const std::filesystem::path& cwd = {},
              const std::vector<std::string>& extraEnvironment = {}) {
     arguments.insert(arguments.begin(), TDL_COMMAND);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
     std::vector<std::string> environment = {"TDL_HOME=" + root.string(), "TDL_RECORDER_OUT=" + recorded.string(),
                                             "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const auto out = work / ".out", err = work / ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const auto folder = cwd.empty() ? work.path() : cwd;
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawn(&pid, TDL_COMMAND, &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = TestSupport::readFile(out);
-    result.err = TestSupport::readFile(err);
-    return result;
+    return TestSupport::runProgram(std::move(arguments),
+                                   {std::move(environment), cwd.empty() ? work.path() : cwd, true});
   }
 
   std::filesystem::path file(const std::string& name) {

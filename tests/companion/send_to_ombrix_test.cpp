@@ -11,6 +11,7 @@
 #include "extension/finder_sync.h"
 #include "platform/fake/fake_desktop.h"
 #include "storage/log.h"
+#include "support/logged.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
 
@@ -24,33 +25,9 @@ using testing::IsEmpty;
 constexpr const char* token = "s3cret-token";
 constexpr const char* notRunningText = "Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。";
 
-// Whether a line starts with a time stamp such as "2024-05-01T08:30:00Z ".
-bool stamped(const std::string& line) {
-  const std::string shape = "dddd-dd-ddTdd:dd:ddZ ";
-  if (line.size() < shape.size()) return false;
-  for (size_t i = 0; i < shape.size(); ++i)
-    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i]) return false;
-  return true;
-}
 
 // The log's messages without their time stamps; a message may span lines.
-std::vector<std::string> logMessages() {
-  Log::flush();
-  const std::string text = TestSupport::readFile(Paths::log());
-  std::vector<std::string> messages;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    if (stamped(line))
-      messages.push_back(line.substr(21));
-    else if (!messages.empty())
-      messages.back() += "\n" + line;
-    at = end + 1;
-  }
-  return messages;
-}
+std::vector<std::string> logMessages() { return TestSupport::loggedMessages(); }
 
 struct Seen {
   std::vector<std::string> log;

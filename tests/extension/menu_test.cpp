@@ -35,7 +35,7 @@ class MenuTest : public ExtensionTest {
       if (change) change(config);
     });
   }
-  std::optional<Menu> menu(int kind) { return extension(selection, work.path()).menu(kind); }
+  std::optional<Menu> menu(MenuKind kind) { return extension(selection, work.path()).menu(kind); }
 
   std::filesystem::path editorA, editorB;
   std::vector<std::filesystem::path> selection;
@@ -69,8 +69,9 @@ TEST_F(MenuTest, SectionsFollowKindAndSwitches) {
     configure([&](Config& config) {
       if (row.off) config.*(row.off) = false;
     });
-    EXPECT_EQ(titles(menu(0)), without(items, row.itemsGone)) << row.itemsGone;
-    for (int kind : {1, 2, 3}) EXPECT_EQ(titles(menu(kind)), without(folder, row.folderGone)) << kind;
+    EXPECT_EQ(titles(menu(MenuKind::items)), without(items, row.itemsGone)) << row.itemsGone;
+    for (MenuKind kind : {MenuKind::container, MenuKind::sidebar, MenuKind::toolbar})
+      EXPECT_EQ(titles(menu(kind)), without(folder, row.folderGone)) << int(kind);
   }
 }
 
@@ -79,19 +80,20 @@ TEST_F(MenuTest, NoEntryMeansNoMenu) {
     config.showNewFile = config.showTerminal = config.showOpenWith = config.showCopyPath = false;
     config.showCutPaste = config.showImageTools = config.showOmbrix = false;
   });
-  for (int kind : {0, 1, 2, 3}) EXPECT_FALSE(menu(kind).has_value()) << kind;
+  for (MenuKind kind : {MenuKind::items, MenuKind::container, MenuKind::sidebar, MenuKind::toolbar})
+    EXPECT_FALSE(menu(kind).has_value()) << int(kind);
 
   configure([](Config& config) {
     config.showTerminal = config.showOpenWith = config.showCopyPath = false;
     config.showCutPaste = config.showImageTools = config.showOmbrix = false;
   });
-  EXPECT_FALSE(menu(0).has_value()) << "the items menu never holds the new-file section";
+  EXPECT_FALSE(menu(MenuKind::items).has_value()) << "the items menu never holds the new-file section";
 }
 
 TEST_F(MenuTest, TemplatesAreCappedAtFortyInListOrder) {
   for (int i = 1; i <= 45; ++i) TestSupport::writeFile(Paths::templates() / ("T " + std::to_string(i) + ".txt"), "");
   configure();
-  const auto built = menu(1);
+  const auto built = menu(MenuKind::container);
   const MenuItem& parent = entry(*built, "新建文件");
   EXPECT_EQ(parent.action, "noop:");
   EXPECT_EQ(parent.tag, 0);
@@ -110,8 +112,8 @@ TEST_F(MenuTest, TemplatesAreCappedAtFortyInListOrder) {
 
 TEST_F(MenuTest, EditorsThatDoNotExistAreLeftOutAndTwentyAreShown) {
   configure([&](Config& config) { config.editors = {(work / "gone.app").string(), editorA.string(), editorB.string()}; });
-  for (int kind : {0, 1}) {
-    const long base = kind == 0 ? 10000 : 0;
+  for (MenuKind kind : {MenuKind::items, MenuKind::container}) {
+    const long base = kind == MenuKind::items ? 10000 : 0;
     const auto built = menu(kind);
     const MenuItem& parent = entry(*built, "用…打开");
     ASSERT_EQ(parent.submenu->items.size(), 2u);
@@ -125,7 +127,7 @@ TEST_F(MenuTest, EditorsThatDoNotExistAreLeftOutAndTwentyAreShown) {
     config.editors = {(work / "gone.app").string()};
     for (int i = 0; i < 25; ++i) config.editors.push_back(file("E" + std::to_string(i)).string());
   });
-  const auto built = menu(1);
+  const auto built = menu(MenuKind::container);
   const MenuItem& parent = entry(*built, "用…打开");
   ASSERT_EQ(parent.submenu->items.size(), 20u);
   EXPECT_EQ(parent.submenu->items[19].title, "E19");
@@ -134,8 +136,8 @@ TEST_F(MenuTest, EditorsThatDoNotExistAreLeftOutAndTwentyAreShown) {
 
 TEST_F(MenuTest, TagsOfBothBases) {
   configure();
-  for (int kind : {0, 1}) {
-    const long base = kind == 0 ? 10000 : 0;
+  for (MenuKind kind : {MenuKind::items, MenuKind::container}) {
+    const long base = kind == MenuKind::items ? 10000 : 0;
     const auto built = menu(kind);
     EXPECT_EQ(entry(*built, "在这里打开终端").tag, base);
     const MenuItem& copy = entry(*built, "拷贝路径");
@@ -144,14 +146,14 @@ TEST_F(MenuTest, TagsOfBothBases) {
               (std::vector<std::string>{"完整路径", "以 ~ 开头的路径", "名称", "终端里可用的路径"}));
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(copy.submenu->items[i].tag, base + 3001 + long(i));
   }
-  const auto items = menu(0);
+  const auto items = menu(MenuKind::items);
   EXPECT_EQ(entry(*items, "剪切").tag, 10000);
-  EXPECT_EQ(entry(*menu(1), "粘贴到这里（3 项）").tag, 0);
+  EXPECT_EQ(entry(*menu(MenuKind::container), "粘贴到这里（3 项）").tag, 0);
 }
 
 TEST_F(MenuTest, ImageSubmenuHasEveryToolWithItsCode) {
   configure();
-  const auto built = menu(0);
+  const auto built = menu(MenuKind::items);
   const MenuItem& images = entry(*built, "图片");
   EXPECT_EQ(images.tag, 10000);
   EXPECT_EQ(images.image, (MenuImage{MenuImage::Kind::symbol, "photo"}));
@@ -178,14 +180,14 @@ TEST_F(MenuTest, ImageSubmenuHasEveryToolWithItsCode) {
 TEST_F(MenuTest, PicturesAndCutItemsAreLookedAtAfresh) {
   configure();
   selection = {file("a.txt"), file("README")};
-  const auto top = titles(menu(0));
+  const auto top = titles(menu(MenuKind::items));
   EXPECT_EQ(std::count(top.begin(), top.end(), "图片"), 0);
 
   std::filesystem::remove(work / "c1");
-  EXPECT_EQ(titles(menu(1)).back(), "粘贴到这里（2 项）");
+  EXPECT_EQ(titles(menu(MenuKind::container)).back(), "粘贴到这里（2 项）");
   std::filesystem::remove(work / "c2");
   std::filesystem::remove(work / "c3");
-  EXPECT_EQ(titles(menu(1)).back(), "拷贝路径");
+  EXPECT_EQ(titles(menu(MenuKind::container)).back(), "拷贝路径");
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ using TestSupport::failureOf;
 std::vector<std::string> failuresOfEveryOperation(const fs::path& source) {
   std::vector<std::string> seen;
   for (const Images::Format format : Images::Format::allCases())
-    seen.push_back(failureOf([&] { Images::convert(source, format); }));
-  seen.push_back(failureOf([&] { Images::resize(source, Images::Resize::percent(50)); }));
-  seen.push_back(failureOf([&] { Images::resize(source, Images::Resize::maxSide(1024)); }));
-  seen.push_back(failureOf([&] { Images::exportScales(source); }));
-  seen.push_back(failureOf([&] { Images::makeICNS(source); }));
+    seen.push_back(failureOf([&] { Images::codecModule().convert(source, format); }));
+  seen.push_back(failureOf([&] { Images::codecModule().resize(source, Images::Resize::percent(50)); }));
+  seen.push_back(failureOf([&] { Images::codecModule().resize(source, Images::Resize::maxSide(1024)); }));
+  seen.push_back(failureOf([&] { Images::codecModule().exportScales(source); }));
+  seen.push_back(failureOf([&] { Images::codecModule().makeICNS(source); }));
   return seen;
 }
 
@@ -48,7 +48,7 @@ TEST(ImageLimits, APixelBombIsRefusedFromItsHeaderByEveryOperation) {
   const std::string claim = blackPng(100000, 100000).substr(0, 64);
   TestSupport::writeFile(dir / "claim.icns", Images::Icns::write({{"ic10", claim}}));
 
-  EXPECT_EQ(Images::pixelSize(dir / "bomb.png"), (Images::PixelSize{50000, 50000}));  // the header alone
+  EXPECT_EQ(Images::codecModule().pixelSize(dir / "bomb.png"), (Images::PixelSize{50000, 50000}));  // the header alone
   for (const std::string name : {"bomb.png", "claim.icns"}) {
     SCOPED_TRACE(name);
     const std::string refused = "\u201c" + name + "\u201d读取失败：图片超过 2.68 亿像素";
@@ -67,11 +67,11 @@ TEST(ImageLimits, ACutOffPngFailsAloneAndInsideAnIcon) {
 
   for (const std::string name : {"cut.png", "cut.icns"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Images::pixelSize(dir / name), (Images::PixelSize{128, 128}));  // the header is whole
-    EXPECT_EQ(failureOf([&] { Images::convert(dir / name, Images::Format::jpg); }), "\u201c" + name + "\u201d读取失败");
-    EXPECT_EQ(failureOf([&] { Images::resize(dir / name, Images::Resize::percent(50)); }),
+    EXPECT_EQ(Images::codecModule().pixelSize(dir / name), (Images::PixelSize{128, 128}));  // the header is whole
+    EXPECT_EQ(failureOf([&] { Images::codecModule().convert(dir / name, Images::Format::jpg); }), "\u201c" + name + "\u201d读取失败");
+    EXPECT_EQ(failureOf([&] { Images::codecModule().resize(dir / name, Images::Resize::percent(50)); }),
               "\u201c" + name + "\u201d读取失败");
-    EXPECT_EQ(failureOf([&] { Images::makeICNS(dir / name); }), "\u201c" + name + "\u201d读取失败");
+    EXPECT_EQ(failureOf([&] { Images::codecModule().makeICNS(dir / name); }), "\u201c" + name + "\u201d读取失败");
   }
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"cut.icns", "cut.png"}));
 }
@@ -89,7 +89,7 @@ TEST(ImageInput, FifosDevicesAndFoldersAreRefusedWithoutWaiting) {
     SCOPED_TRACE(name);
     const fs::path item = dir / name;
     const std::string refused = "\u201c" + name + "\u201d读取失败";
-    EXPECT_EQ(Images::pixelSize(item), std::nullopt);
+    EXPECT_EQ(Images::codecModule().pixelSize(item), std::nullopt);
     EXPECT_EQ(Images::sizeText({item}), "");
     EXPECT_EQ(failuresOfEveryOperation(item), std::vector<std::string>(8, refused));
   }
@@ -122,10 +122,10 @@ TEST(ImageWarnings, LibvipsWarningsReachStderrOnlyWhenAskedFor) {
   TestSupport::writeFile(dir / "stray.jpg", bytes);
 
   unsetenv("TDL_DEBUG");
-  const std::string quiet = stderrDuring([&] { Images::convert(dir / "stray.jpg", Images::Format::png); });
+  const std::string quiet = stderrDuring([&] { Images::codecModule().convert(dir / "stray.jpg", Images::Format::png); });
   EXPECT_EQ(quiet, "");
   setenv("TDL_DEBUG", "1", 1);
-  const std::string told = stderrDuring([&] { Images::convert(dir / "stray.jpg", Images::Format::png); });
+  const std::string told = stderrDuring([&] { Images::codecModule().convert(dir / "stray.jpg", Images::Format::png); });
   unsetenv("TDL_DEBUG");
   EXPECT_NE(told.find("VIPS-WARNING"), std::string::npos) << told;
   EXPECT_TRUE(fs::exists(dir / "stray 2.png"));

@@ -11,6 +11,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "storage/log.h"
 #include "storage/paths.h"
+#include "support/logged.h"
 #include "support/temp_dir.h"
 
 using namespace PictureFixtures;
@@ -49,14 +50,7 @@ class ImageActionTest : public ::testing::Test {
   // Logged messages without their time stamps, "extension started" left out. A message may
   // span lines; its continuation lines carry no stamp.
   std::vector<std::string> logLines() {
-    Log::flush();
-    std::istringstream in(TestSupport::readFile(Paths::log()));
-    std::vector<std::string> messages;
-    for (std::string line; std::getline(in, line);) {
-      const bool stamped = line.size() > 20 && line[4] == '-' && line[10] == 'T' && line.find(' ') == 20;
-      if (stamped) messages.push_back(line.substr(21));
-      else if (!messages.empty()) messages.back() += "\n" + line;
-    }
+    std::vector<std::string> messages = TestSupport::loggedMessages();
     std::erase(messages, "extension started");
     return messages;
   }

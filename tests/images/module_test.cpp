@@ -2,13 +2,12 @@
 // reason instead of crashing.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 
 #include "images/operations.h"
 #include "images/picture_fixtures.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -30,10 +29,10 @@ TEST(ImageModule, AMissingModuleGivesAReadableFailure) {
     const std::filesystem::path folder = std::getenv(childMark);
     ASSERT_EQ(coreLibrary().parent_path(), folder);
     PictureFixtures::save(PictureFixtures::quadrants(4, 4), folder / "a.png");
-    EXPECT_EQ(Images::pixelSize(folder / "a.png"), std::nullopt);
+    EXPECT_THROW(Images::codecModule(), std::runtime_error);
     EXPECT_EQ(Images::sizeText({folder / "a.png"}), "");
     try {
-      Images::convert(folder / "a.png", Images::Format::jpg);
+      Images::codecFor(folder / "a.png").convert(folder / "a.png", Images::Format::jpg);
       ADD_FAILURE() << "converted without a codec module";
     } catch (const Actions::Failure& failure) {
       EXPECT_TRUE(failure.description.starts_with("\u201ca.png\u201d读取失败：图片模块无法载入（")) << failure.description;
@@ -48,18 +47,10 @@ TEST(ImageModule, AMissingModuleGivesAReadableFailure) {
                                           "LD_LIBRARY_PATH=" + folder.path().string()};
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (!std::string_view(*entry).starts_with("LD_LIBRARY_PATH=")) environment.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=ImageModule.AMissingModuleGivesAReadableFailure";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed; see its output above";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const TestSupport::Ran child = TestSupport::runProgram(
+      {self, "--gtest_filter=ImageModule.AMissingModuleGivesAReadableFailure"}, {environment, {}, false});
+  EXPECT_EQ(child.status, 0) << "the child's checks failed; see its output above";
 }
 
 }  // namespace

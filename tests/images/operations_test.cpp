@@ -1,19 +1,15 @@
 // The operations that make files: their names, sizes, refusals, and the icon file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <spawn.h>
 
 #include "images/icns.h"
 #include "images/operations.h"
 #include "images/picture_fixtures.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 using namespace PictureFixtures;
 using vips::VImage;
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
@@ -25,16 +21,7 @@ std::vector<std::string> filenames(const std::vector<fs::path>& paths) {
   return found;
 }
 
-int run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(std::vector<std::string> arguments) { return TestSupport::runProgram(std::move(arguments)).status; }
 
 TEST(ImageResize, LabelsAndNames) {
   EXPECT_EQ(Images::Resize::percent(50).label(), "50%");
@@ -43,12 +30,12 @@ TEST(ImageResize, LabelsAndNames) {
   TestSupport::TempDir dir;
   save(quadrants(30, 40), dir / "scan.tiff");
   save(quadrants(30, 40), dir / "holiday.photo.jpeg");
-  const fs::path scan = Images::resize(dir / "scan.tiff", Images::Resize::percent(50));
+  const fs::path scan = Images::codecModule().resize(dir / "scan.tiff", Images::Resize::percent(50));
   EXPECT_EQ(scan.filename(), "scan 50%.png");
   EXPECT_EQ(open(scan).width(), 15);
   EXPECT_EQ(open(scan).height(), 20);
-  EXPECT_EQ(Images::resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25%.jpg");
-  EXPECT_EQ(Images::resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25% 2.jpg");
+  EXPECT_EQ(Images::codecModule().resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25%.jpg");
+  EXPECT_EQ(Images::codecModule().resize(dir / "holiday.photo.jpeg", Images::Resize::percent(25)).filename(), "holiday.photo 25% 2.jpg");
 }
 
 TEST(ImageResize, RefusesWhatIsAlreadySmallEnough) {
@@ -57,14 +44,14 @@ TEST(ImageResize, RefusesWhatIsAlreadySmallEnough) {
   save(quadrants(1, 1), dir / "dot.png");
   save(quadrants(2, 1), dir / "pair.png");
 
-  EXPECT_EQ(failureOf([&] { Images::resize(dir / "small.png", Images::Resize::maxSide(80)); }),
+  EXPECT_EQ(failureOf([&] { Images::codecModule().resize(dir / "small.png", Images::Resize::maxSide(80)); }),
             "\u201csmall.png\u201d已经不大于 80，不用缩小");
-  EXPECT_EQ(failureOf([&] { Images::resize(dir / "dot.png", Images::Resize::percent(50)); }),
+  EXPECT_EQ(failureOf([&] { Images::codecModule().resize(dir / "dot.png", Images::Resize::percent(50)); }),
             "\u201cdot.png\u201d已经不大于 50%，不用缩小");
-  EXPECT_EQ(failureOf([&] { Images::resize(dir / "missing.png", Images::Resize::percent(50)); }),
+  EXPECT_EQ(failureOf([&] { Images::codecModule().resize(dir / "missing.png", Images::Resize::percent(50)); }),
             "\u201cmissing.png\u201d不是能读的图片");
   // 2 x 1 at 50%: the longer side becomes 1.
-  const VImage half = open(Images::resize(dir / "pair.png", Images::Resize::percent(50)));
+  const VImage half = open(Images::codecModule().resize(dir / "pair.png", Images::Resize::percent(50)));
   EXPECT_EQ(half.width(), 1);
   EXPECT_EQ(half.height(), 1);
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"dot.png", "pair 50%.png", "pair.png", "small.png"}));
@@ -74,15 +61,15 @@ TEST(ImageConvert, NeverOverwritesAndPicksTheNextFreeName) {
   TestSupport::TempDir dir;
   save(quadrants(16, 16), dir / "photo.heif");
   save(quadrants(16, 16), dir / "a.png");
-  EXPECT_EQ(Images::convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo.jpg");
-  EXPECT_EQ(Images::convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo 2.jpg");
-  EXPECT_EQ(Images::convert(dir / "a.png", Images::Format::png).filename(), "a 2.png");
+  EXPECT_EQ(Images::codecModule().convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo.jpg");
+  EXPECT_EQ(Images::codecModule().convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo 2.jpg");
+  EXPECT_EQ(Images::codecModule().convert(dir / "a.png", Images::Format::png).filename(), "a 2.png");
 }
 
 TEST(ImageExportScales, ThirdsOfTheSourceUnderScaleNames) {
   TestSupport::TempDir dir;
   save(quadrants(1000, 600), dir / "icon.png");
-  const std::vector<fs::path> written = Images::exportScales(dir / "icon.png");
+  const std::vector<fs::path> written = Images::codecModule().exportScales(dir / "icon.png");
   EXPECT_EQ(filenames(written), (std::vector<std::string>{"icon@1x.png", "icon@2x.png", "icon@3x.png"}));
   const std::vector<int> widths = {333, 667, 1000};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(open(written[i]).width(), widths[i]) << written[i];
@@ -95,15 +82,15 @@ TEST(ImageExportScales, TheSourceKeepsItsNameAndJpegStaysJpeg) {
   save(quadrants(30, 30), dir / "photo.jpeg");
   save(quadrants(30, 30), dir / "photo.heic");
   save(quadrants(30, 30), dir / "icon@2X.png");
-  EXPECT_EQ(filenames(Images::exportScales(dir / "icon@2x.png")),
+  EXPECT_EQ(filenames(Images::codecModule().exportScales(dir / "icon@2x.png")),
             (std::vector<std::string>{"icon@1x.png", "icon@2x 2.png", "icon@3x.png"}));
-  EXPECT_EQ(filenames(Images::exportScales(dir / "shot@3x.png")),
+  EXPECT_EQ(filenames(Images::codecModule().exportScales(dir / "shot@3x.png")),
             (std::vector<std::string>{"shot@1x.png", "shot@2x.png", "shot@3x 2.png"}));
-  EXPECT_EQ(filenames(Images::exportScales(dir / "photo.jpeg")),
+  EXPECT_EQ(filenames(Images::codecModule().exportScales(dir / "photo.jpeg")),
             (std::vector<std::string>{"photo@1x.jpg", "photo@2x.jpg", "photo@3x.jpg"}));
-  EXPECT_EQ(filenames(Images::exportScales(dir / "photo.heic")),
+  EXPECT_EQ(filenames(Images::codecModule().exportScales(dir / "photo.heic")),
             (std::vector<std::string>{"photo@1x.png", "photo@2x.png", "photo@3x.png"}));
-  EXPECT_EQ(filenames(Images::exportScales(dir / "icon@2X.png")),
+  EXPECT_EQ(filenames(Images::codecModule().exportScales(dir / "icon@2X.png")),
             (std::vector<std::string>{"icon@2X@1x.png", "icon@2X@2x.png", "icon@2X@3x.png"}));
 }
 
@@ -111,9 +98,9 @@ TEST(ImageExportScales, TinySourcesStillGiveThreeFiles) {
   TestSupport::TempDir dir;
   save(quadrants(2, 1), dir / "pair.png");
   std::vector<int> widths;
-  for (const fs::path& path : Images::exportScales(dir / "pair.png")) widths.push_back(open(path).width());
+  for (const fs::path& path : Images::codecModule().exportScales(dir / "pair.png")) widths.push_back(open(path).width());
   EXPECT_EQ(widths, (std::vector<int>{1, 1, 2}));
-  EXPECT_EQ(failureOf([&] { Images::exportScales(dir / "none.png"); }), "\u201cnone.png\u201d不是能读的图片");
+  EXPECT_EQ(failureOf([&] { Images::codecModule().exportScales(dir / "none.png"); }), "\u201cnone.png\u201d不是能读的图片");
 }
 
 TEST(ImageMakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
@@ -124,7 +111,7 @@ TEST(ImageMakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
       .pngsave((dir / "banner.png").c_str());
 
-  const fs::path icon = Images::makeICNS(dir / "banner.png");
+  const fs::path icon = Images::codecModule().makeICNS(dir / "banner.png");
   EXPECT_EQ(icon, dir / "banner.icns");
 
   const std::vector<Images::Icns::Element> elements = Images::Icns::read(TestSupport::readFile(icon));
@@ -151,7 +138,7 @@ TEST(ImageMakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
   EXPECT_EQ(pixel(largest, 512, 684)[3], 0);
 
   EXPECT_TRUE(Images::Icns::firstImage(TestSupport::readFile(icon)).has_value());
-  EXPECT_EQ(Images::pixelSize(icon), (Images::PixelSize{16, 16}));
+  EXPECT_EQ(Images::codecModule().pixelSize(icon), (Images::PixelSize{16, 16}));
 
   // icns2png lists it and extracts what it knows: Debian's libicns predates the PNG types
   // for 16 to 128 pixels (icp4, icp5, icp6, ic07), which it lists but skips.
@@ -167,14 +154,14 @@ TEST(ImageMakeICNS, TakesTheNextFreeNameAndEnlargesTinyPictures) {
   TestSupport::TempDir dir;
   save(quadrants(1, 1), dir / "app.png");
   TestSupport::writeFile(dir / "app.icns", "taken");
-  const fs::path icon = Images::makeICNS(dir / "app.png");
+  const fs::path icon = Images::codecModule().makeICNS(dir / "app.png");
   EXPECT_EQ(icon.filename(), "app 2.icns");
   EXPECT_EQ(TestSupport::readFile(dir / "app.icns"), "taken");
   const auto elements = Images::Icns::read(TestSupport::readFile(icon));
   ASSERT_EQ(elements.size(), 7u);
   const VImage largest = VImage::new_from_buffer(elements.back().data, "").copy_memory();
   EXPECT_GT(pixel(largest, 0, 0)[3], 250);  // a 1 x 1 picture fills the whole square
-  EXPECT_EQ(failureOf([&] { Images::makeICNS(dir / "app.icns"); }), "\u201capp.icns\u201d不是能读的图片");
+  EXPECT_EQ(failureOf([&] { Images::codecModule().makeICNS(dir / "app.icns"); }), "\u201capp.icns\u201d不是能读的图片");
 }
 
 TEST(ImageSizeText, OneSizeAloneOrOneNamedLinePerReadablePicture) {

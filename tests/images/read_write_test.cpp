@@ -25,15 +25,15 @@ fs::path orientedJpeg(const TestSupport::TempDir& dir, int orientation) {
 
 TEST(ImagePixelSize, QuarterTurnsSwapTheSidesAndHalfTurnsDoNot) {
   TestSupport::TempDir dir;
-  EXPECT_EQ(Images::pixelSize(orientedJpeg(dir, 6)), (Images::PixelSize{30, 40}));
-  EXPECT_EQ(Images::pixelSize(orientedJpeg(dir, 3)), (Images::PixelSize{40, 30}));
-  EXPECT_EQ(Images::pixelSize(dir / "missing.png"), std::nullopt);
+  EXPECT_EQ(Images::codecModule().pixelSize(orientedJpeg(dir, 6)), (Images::PixelSize{30, 40}));
+  EXPECT_EQ(Images::codecModule().pixelSize(orientedJpeg(dir, 3)), (Images::PixelSize{40, 30}));
+  EXPECT_EQ(Images::codecModule().pixelSize(dir / "missing.png"), std::nullopt);
 }
 
 TEST(ImageLoad, AppliesTheOrientationSoOutputsAreUprightWithoutATag) {
   TestSupport::TempDir dir;
   // Orientation 6 turns the stored picture a quarter clockwise: its top-left quadrant shows top right.
-  const VImage turned = open(Images::convert(orientedJpeg(dir, 6), Images::Format::png));
+  const VImage turned = open(Images::codecModule().convert(orientedJpeg(dir, 6), Images::Format::png));
   ASSERT_EQ(turned.width(), 30);
   ASSERT_EQ(turned.height(), 40);
   EXPECT_TRUE(near(pixel(turned, 22, 10), red));
@@ -41,7 +41,7 @@ TEST(ImageLoad, AppliesTheOrientationSoOutputsAreUprightWithoutATag) {
   EXPECT_TRUE(near(pixel(turned, 22, 30), green));
   EXPECT_EQ(turned.get_typeof(VIPS_META_ORIENTATION), 0u);
 
-  const VImage halfTurn = open(Images::convert(orientedJpeg(dir, 3), Images::Format::jpg));
+  const VImage halfTurn = open(Images::codecModule().convert(orientedJpeg(dir, 3), Images::Format::jpg));
   ASSERT_EQ(halfTurn.width(), 40);
   EXPECT_TRUE(near(pixel(halfTurn, 30, 22), red));
   EXPECT_TRUE(near(pixel(halfTurn, 10, 7), white));
@@ -55,11 +55,11 @@ TEST(ImageLoad, ShrinksThePictureAsDisplayedAndNeverEnlarges) {
   const fs::path photo = dir / "photo.jpg";
   stored.jpegsave(photo.c_str());
 
-  const VImage shrunk = open(Images::resize(photo, Images::Resize::maxSide(100)));
+  const VImage shrunk = open(Images::codecModule().resize(photo, Images::Resize::maxSide(100)));
   EXPECT_EQ(shrunk.width(), 75);
   EXPECT_EQ(shrunk.height(), 100);
   EXPECT_TRUE(near(pixel(shrunk, 60, 20), red));
-  EXPECT_EQ(failureOf([&] { Images::resize(photo, Images::Resize::maxSide(400)); }),
+  EXPECT_EQ(failureOf([&] { Images::codecModule().resize(photo, Images::Resize::maxSide(400)); }),
             "\u201cphoto.jpg\u201d已经不大于 400，不用缩小");
 }
 
@@ -71,14 +71,14 @@ TEST(ImageWrite, TransparencyBecomesWhiteInJpegAndStaysElsewhere) {
   const fs::path logo = dir / "logo.png";
   rgb.bandjoin(alpha).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)).pngsave(logo.c_str());
 
-  const VImage flat = open(Images::convert(logo, Images::Format::jpg));
+  const VImage flat = open(Images::codecModule().convert(logo, Images::Format::jpg));
   EXPECT_EQ(flat.bands(), 3);
   EXPECT_TRUE(near(pixel(flat, 3, 5), white, 8));
   EXPECT_TRUE(near(pixel(flat, 16, 5), red));
 
   for (const Images::Format format : {Images::Format::png, Images::Format::heic, Images::Format::avif}) {
     SCOPED_TRACE(std::string(format.name()));
-    const VImage kept = open(Images::convert(logo, format));
+    const VImage kept = open(Images::codecModule().convert(logo, format));
     ASSERT_EQ(kept.bands(), 4);
     EXPECT_LT(pixel(kept, 3, 5)[3], 16);
     EXPECT_GT(pixel(kept, 16, 5)[3], 240);
@@ -96,8 +96,8 @@ TEST(ImageLoad, ReadsOnlyTheFirstFrameOfAnAnimatedGif) {
   const fs::path gif = dir / "moving.gif";
   both.gifsave(gif.c_str());
 
-  EXPECT_EQ(Images::pixelSize(gif), (Images::PixelSize{20, 10}));
-  const VImage out = open(Images::convert(gif, Images::Format::png));
+  EXPECT_EQ(Images::codecModule().pixelSize(gif), (Images::PixelSize{20, 10}));
+  const VImage out = open(Images::codecModule().convert(gif, Images::Format::png));
   EXPECT_EQ(out.height(), 10);
   EXPECT_TRUE(near(pixel(out, 10, 8), red));
 }
@@ -110,7 +110,7 @@ TEST(ImageLoad, TurnsCmykIntoRgb) {
 
   for (const Images::Format format : Images::Format::allCases()) {
     SCOPED_TRACE(std::string(format.name()));
-    const VImage out = open(Images::convert(cmyk, format));
+    const VImage out = open(Images::codecModule().convert(cmyk, format));
     EXPECT_EQ(out.bands(), 3);
     EXPECT_EQ(out.get_typeof(VIPS_META_ICC_NAME), 0u);  // the CMYK profile no longer fits
     EXPECT_TRUE(near(pixel(out, 5, 5), red, 70));
@@ -128,7 +128,7 @@ TEST(ImageWrite, SixteenBitSourcesComeOutAsEightBit) {
 
   for (const Images::Format format : Images::Format::allCases()) {
     SCOPED_TRACE(std::string(format.name()));
-    const VImage out = open(Images::convert(deep, format));
+    const VImage out = open(Images::codecModule().convert(deep, format));
     EXPECT_EQ(out.format(), VIPS_FORMAT_UCHAR);
     EXPECT_TRUE(near(pixel(out, 15, 5), green));
   }
@@ -151,13 +151,13 @@ TEST(ImageLoad, FilesThatAreNoGoodPicturesFailCleanly) {
   for (size_t i = heic.size() / 2; i < heic.size(); ++i) heic[i] = char(0xff);
   TestSupport::writeFile(dir / "broken.heic", heic);
 
-  EXPECT_EQ(Images::pixelSize(dir / "picture.png"), std::nullopt);
-  EXPECT_EQ(failureOf([&] { Images::convert(dir / "picture.png", Images::Format::jpg); }),
+  EXPECT_EQ(Images::codecModule().pixelSize(dir / "picture.png"), std::nullopt);
+  EXPECT_EQ(failureOf([&] { Images::codecModule().convert(dir / "picture.png", Images::Format::jpg); }),
             "\u201cpicture.png\u201d不是能读的图片");
   // The header of the cut file is whole, its pixels are not.
-  EXPECT_EQ(Images::pixelSize(dir / "cut.jpg"), (Images::PixelSize{128, 128}));
-  EXPECT_EQ(failureOf([&] { Images::convert(dir / "cut.jpg", Images::Format::png); }), "\u201ccut.jpg\u201d读取失败");
-  const std::string broken = failureOf([&] { Images::convert(dir / "broken.heic", Images::Format::png); });
+  EXPECT_EQ(Images::codecModule().pixelSize(dir / "cut.jpg"), (Images::PixelSize{128, 128}));
+  EXPECT_EQ(failureOf([&] { Images::codecModule().convert(dir / "cut.jpg", Images::Format::png); }), "\u201ccut.jpg\u201d读取失败");
+  const std::string broken = failureOf([&] { Images::codecModule().convert(dir / "broken.heic", Images::Format::png); });
   EXPECT_TRUE(broken == "\u201cbroken.heic\u201d读取失败" || broken == "\u201cbroken.heic\u201d不是能读的图片") << broken;
 
   // Nothing was written, not even a temporary.
@@ -171,7 +171,7 @@ TEST(ImageWrite, AFailedEncodeLeavesNothingBehind) {
       .cast(VIPS_FORMAT_UCHAR)
       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
       .pngsave((dir / "strip.png").c_str());
-  EXPECT_EQ(failureOf([&] { Images::convert(dir / "strip.png", Images::Format::heic); }), "\u201cstrip.heic\u201d写入失败");
+  EXPECT_EQ(failureOf([&] { Images::codecModule().convert(dir / "strip.png", Images::Format::heic); }), "\u201cstrip.heic\u201d写入失败");
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"strip.png"}));
 }
 
@@ -183,10 +183,10 @@ TEST(ImageConvert, EveryReadableKindToEveryFormat) {
     TestSupport::TempDir dir;
     const fs::path source = dir / ("source." + kind);
     save(quadrants(32, 32), source);
-    ASSERT_EQ(Images::pixelSize(source), (Images::PixelSize{32, 32})) << kind;
+    ASSERT_EQ(Images::codecModule().pixelSize(source), (Images::PixelSize{32, 32})) << kind;
     for (const Images::Format format : Images::Format::allCases()) {
       SCOPED_TRACE(kind + " to " + std::string(format.name()));
-      const fs::path out = Images::convert(source, format);
+      const fs::path out = Images::codecModule().convert(source, format);
       EXPECT_EQ(out.parent_path(), dir.path());
       const VImage picture = open(out);
       EXPECT_EQ(picture.width(), 32);
@@ -208,9 +208,9 @@ TEST(ImageConvert, OddFileNamesGoThroughUnchanged) {
       SCOPED_TRACE(base + ext);
       TestSupport::TempDir dir;
       save(quadrants(8, 8), dir / (base + ext));
-      EXPECT_EQ(Images::pixelSize(dir / (base + ext)), (Images::PixelSize{8, 8}));
-      EXPECT_EQ(Images::convert(dir / (base + ext), Images::Format::jpg), dir / (base + ".jpg"));
-      EXPECT_EQ(Images::resize(dir / (base + ext), Images::Resize::percent(50)), dir / (base + " 50%.png"));
+      EXPECT_EQ(Images::codecModule().pixelSize(dir / (base + ext)), (Images::PixelSize{8, 8}));
+      EXPECT_EQ(Images::codecModule().convert(dir / (base + ext), Images::Format::jpg), dir / (base + ".jpg"));
+      EXPECT_EQ(Images::codecModule().resize(dir / (base + ext), Images::Resize::percent(50)), dir / (base + " 50%.png"));
     }
   }
 }

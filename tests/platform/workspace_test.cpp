@@ -130,6 +130,22 @@ TEST_F(WorkspaceTest, StartedProgramsAreNotOurChildrenAndHaveTheirOwnSession) {
   }
 }
 
+TEST_F(WorkspaceTest, StartedExecutablesDoNotHoldTheStartersInput) {
+  // Our standard input becomes a pipe that never ends; a program that inherited it would wait on
+  // it forever and write no record.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int savedInput = dup(STDIN_FILENO);
+  dup2(pipeEnds[0], STDIN_FILENO);
+  setenv("TDL_RECORDER_STDIN", "1", 1);
+  const auto record = opened({item("a.txt")}, executableNamed("editor"));
+  unsetenv("TDL_RECORDER_STDIN");
+  dup2(savedInput, STDIN_FILENO);
+  for (int fd : {savedInput, pipeEnds[0], pipeEnds[1]}) close(fd);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->input, "");
+}
+
 TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   // Its program is gone (TryExec), so it does not load; the other one loads but names no program.
   writeDesktopFile(dir_ / "removed.desktop", "Name=Removed\nTryExec=/nowhere/program\nExec=/nowhere/program\n");
@@ -193,8 +209,17 @@ namespace {
 TEST_F(WorkspaceTest, RevealWithoutASessionBusDoesNothing) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-  workspace_.reveal({item("a.txt")});
-  SUCCEED();
+  const fs::path shown = item("a.txt");
+  const auto entries = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) found.push_back(entry.path());
+    return found;
+  };
+  const auto before = entries();
+  workspace_.reveal({shown});
+  // No bus was started for it: nothing appeared in the runtime folder, none is advertised.
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// Building a menu through a file manager's module (file infos in, the host's menu items out)
+// against FinderSync::menu alone on the same selection, settings and storage root:
+//   the items menu of three files incl. a picture   vs  FinderSync::menu(MenuKind::items)
+//   the folder menu of their folder                 vs  FinderSync::menu(MenuKind::container)
+// and the floor of any extension of that host: making and dropping as many bare menu items as
+// the items menu holds.
+// Run: build/bin/<host>_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "extension/finder_sync.h"
+#include "hosts/common/idle_seam.h"
+#include "host_module.h"
+#include "platform/controller.h"
+#include "platform/linux/workspace.h"
+#include "storage/config_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Setup {
+  fs::path folder;
+  std::vector<fs::path> selection;
+  std::vector<std::string> uris;
+
+  Setup() {
+    std::string pattern = (fs::temp_directory_path() / "tandrel-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    setenv("TDL_HOME", (fs::path(pattern) / "root").c_str(), 1);
+    folder = fs::path(pattern) / "work";
+    fs::create_directories(folder);
+    for (const char* name : {"notes.txt", "picture.png", "readme.md"}) {
+      std::ofstream(folder / name) << "x";
+      selection.push_back(folder / name);
+      uris.push_back("file://" + (folder / name).string());
+    }
+    const fs::path editor = fs::path(pattern) / "editor.desktop";
+    std::ofstream(editor) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true %F\n";
+    Config config;
+    config.editors = {editor.string()};
+    ConfigStore::save(config);
+    HostModules::hostModule();
+  }
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+using Hosts::IdleAlert, Hosts::IdleBackground, Hosts::IdleMainQueue, Hosts::IdlePasteboard,
+    Hosts::IdleTasks;
+
+// FinderSync on the same Linux workspace the module uses, the selection held up front.
+struct DirectExtension {
+  explicit DirectExtension(std::optional<std::vector<fs::path>> selection)
+      : controller(std::move(selection), setup().folder),
+        workspace(tasks),
+        extension({controller, workspace, pasteboard, alert, main, background, tasks}) {}
+  Platform::FixedController controller;
+  IdleTasks tasks;
+  Platform::Linux::Workspace workspace;
+  IdlePasteboard pasteboard;
+  IdleAlert alert;
+  IdleMainQueue main;
+  IdleBackground background;
+  FinderSync extension;
+};
+
+void BM_ModuleFileItems(benchmark::State& state) {
+  auto& host = HostModules::hostModule();
+  for (auto _ : state) {
+    GList* items = host.fileItems(setup().uris);
+    if (items == nullptr) state.SkipWithError("no menu");
+    host.freeItems(items);
+  }
+}
+BENCHMARK(BM_ModuleFileItems);
+
+void BM_FinderSyncItemsMenu(benchmark::State& state) {
+  DirectExtension direct(setup().selection);
+  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(MenuKind::items));
+}
+BENCHMARK(BM_FinderSyncItemsMenu);
+
+void BM_ModuleFolderItems(benchmark::State& state) {
+  auto& host = HostModules::hostModule();
+  const std::string folder = "file://" + setup().folder.string();
+  for (auto _ : state) {
+    GList* items = host.folderItems(folder);
+    if (items == nullptr) state.SkipWithError("no menu");
+    host.freeItems(items);
+  }
+}
+BENCHMARK(BM_ModuleFolderItems);
+
+void BM_FinderSyncFolderMenu(benchmark::State& state) {
+  DirectExtension direct(std::nullopt);
+  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(MenuKind::container));
+}
+BENCHMARK(BM_FinderSyncFolderMenu);
+
+// The host's items for the menu: separators count where the host makes them.
+size_t itemCount(const Menu& menu, bool separators) {
+  size_t count = 0;
+  for (const auto& item : menu.items)
+    if (!item.separator || separators) count += 1 + (item.submenu ? itemCount(*item.submenu, separators) : 0);
+  return count;
+}
+
+void BM_BareHostItems(benchmark::State& state) {
+  auto& host = HostModules::hostModule();
+  DirectExtension direct(setup().selection);
+  const size_t count = itemCount(*direct.extension.menu(MenuKind::items), host.showsSeparators);
+  std::vector<GObject*> items(count);
+  for (auto _ : state) {
+    for (auto& item : items) item = host.bareItem();
+    for (auto* item : items) g_object_unref(item);
+  }
+  state.counters["items"] = double(count);
+}
+BENCHMARK(BM_BareHostItems);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "images/operations.h"
+
+// The entries of the image submenu, in menu order. The menu builder makes one item per row and
+// the imageAction: handler runs the row whose code the chosen item's tag carries. A new tool is
+// one row here, plus one Images::Codec method where it needs a codec.
+namespace ImageTools {
+
+using Pictures = std::vector<std::filesystem::path>;
+
+struct Tool {
+  long code;               // the entry within the image section of the tag
+  std::string_view title;
+  std::string_view symbol;
+  bool startsGroup;        // a separator goes before it
+  bool background;         // runs picture by picture on the background queue, else at once
+  // Background tools: makes files from one picture and returns how many. Throws.
+  size_t (*makeFiles)(Images::Codec& codec, const std::filesystem::path& picture);
+  // Other tools: the text for the clipboard. Throws at the first picture that fails.
+  std::string (*copyText)(const Pictures& pictures);
+};
+
+namespace detail {
+
+template <Images::Format::Case format>
+size_t convert(Images::Codec& codec, const std::filesystem::path& picture) {
+  codec.convert(picture, format);
+  return 1;
+}
+
+template <Images::Resize::Kind kind, long value>
+size_t shrink(Images::Codec& codec, const std::filesystem::path& picture) {
+  codec.resize(picture, {kind, value});
+  return 1;
+}
+
+inline size_t exportScales(Images::Codec& codec, const std::filesystem::path& picture) {
+  return codec.exportScales(picture).size();
+}
+
+inline size_t makeICNS(Images::Codec& codec, const std::filesystem::path& picture) {
+  codec.makeICNS(picture);
+  return 1;
+}
+
+template <bool dataURI>
+std::string base64(const Pictures& pictures) {
+  std::string text;
+  for (size_t i = 0; i < pictures.size(); ++i) text += (i ? "\n" : "") + Images::base64(pictures[i], dataURI);
+  return text;
+}
+
+using Images::Format;
+using Images::Resize;
+inline constexpr std::string_view convertSymbol = "arrow.triangle.2.circlepath";
+inline constexpr std::string_view shrinkSymbol = "arrow.down.right.and.arrow.up.left";
+
+}  // namespace detail
+
+// Codes 1 to 4 are the raw values of Images::Format, titled "转为 " + its name.
+inline constexpr Tool tools[] = {
+    {1, "转为 PNG", detail::convertSymbol, false, true, detail::convert<detail::Format::png>, nullptr},
+    {2, "转为 JPG", detail::convertSymbol, false, true, detail::convert<detail::Format::jpg>, nullptr},
+    {3, "转为 HEIC", detail::convertSymbol, false, true, detail::convert<detail::Format::heic>, nullptr},
+    {4, "转为 AVIF", detail::convertSymbol, false, true, detail::convert<detail::Format::avif>, nullptr},
+    {11, "缩小到 50%", detail::shrinkSymbol, true, true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
+    {12, "缩小到 25%", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
+    {13, "长边缩到 2048", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
+    {14, "长边缩到 1024", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
+    {15, "长边缩到 512", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
+    {21, "导出 @1x @2x @3x", "square.stack.3d.up", true, true, detail::exportScales, nullptr},
+    {22, "生成 icns 图标", "app.dashed", false, true, detail::makeICNS, nullptr},
+    {31, "拷贝尺寸", "ruler", true, false, nullptr, Images::sizeText},
+    {32, "拷贝 Base64", "number", false, false, nullptr, detail::base64<false>},
+    {33, "拷贝 Data URI", "link", false, false, nullptr, detail::base64<true>},
+};
+
+// The tool a code names. Tags the menu never made still name what they always did: a code above
+// the last row copies a data URI, and any other code names no tool (a background run that makes
+// nothing).
+inline const Tool* toolFor(long code) {
+  for (const Tool& tool : tools)
+    if (tool.code == code) return &tool;
+  const Tool& last = std::end(tools)[-1];
+  return code > last.code ? &last : nullptr;
+}
+
+}  // namespace ImageTools

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <libcaja-extension/caja-menu.h>
+
+#include "hosts/common/gobject_items.h"
+
+namespace CajaHost {
+
+using Item = Hosts::Owned<CajaMenuItem>;
+
+// Caja menu items, with icons, which Caja's context menus show; Caja's extension menus have no
+// separators. Labels become GTK menu items that read "_" as a mnemonic, so underscores are doubled.
+class CajaItems final : public Hosts::MenuAdapter<Item> {
+ public:
+  CajaItems() : MenuAdapter({.icons = true, .separators = false}) {}
+  Item leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
+  Item parent(const Hosts::Entry& entry, std::vector<Item> children) override;
+  Item separator(const std::string& name) override;
+};
+
+}  // namespace CajaHost

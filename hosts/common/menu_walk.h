@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "extension/menu.h"
+#include "hosts/common/item_icons.h"
+#include "hosts/common/run_command.h"
+
+namespace Hosts {
+
+// One entry of the menu as the walk hands it to a host.
+struct Entry {
+  const MenuItem& item;  // its title as the menu has it: the adapter escapes it for its toolkit
+  std::string name;      // "Tandrel-<items|folder>-<position>[-<position>…]", unique in both menus
+  std::string icon;      // a freedesktop icon name or an icon file; empty when the host shows none
+};
+
+// How one file manager makes its menu items. Item is the host's owning handle of one item.
+template <typename Item>
+class MenuAdapter {
+ public:
+  struct Shows {
+    bool icons;
+    bool separators;
+  };
+  explicit MenuAdapter(Shows shows) : shows(shows) {}
+  virtual ~MenuAdapter() = default;
+
+  // An item without a submenu; `choice` is empty for an item that runs nothing.
+  virtual Item leaf(const Entry& entry, std::unique_ptr<Choice> choice) = 0;
+  // A submenu parent with the items made for its submenu, which it takes over.
+  virtual Item parent(const Entry& entry, std::vector<Item> children) = 0;
+  // A separator; called only when the host shows them.
+  virtual Item separator(const std::string& name) = 0;
+
+  const Shows shows;
+};
+
+namespace Walk {
+
+template <typename Item>
+std::vector<Item> items(const Menu& menu, const std::string& prefix, const std::shared_ptr<const Request>& request,
+                        MenuAdapter<Item>& adapter) {
+  std::vector<Item> made;
+  made.reserve(menu.items.size());
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    const MenuItem& item = menu.items[i];
+    std::string name = prefix + "-" + std::to_string(i);
+    if (item.separator) {
+      if (adapter.shows.separators) made.push_back(adapter.separator(name));
+      continue;
+    }
+    Entry entry{item, std::move(name), adapter.shows.icons ? iconName(item.image) : std::string()};
+    if (item.submenu) {
+      made.push_back(adapter.parent(entry, items(*item.submenu, entry.name, request, adapter)));
+    } else {
+      std::unique_ptr<Choice> choice;
+      if (!item.action.empty() && item.action != "noop:")
+        choice = std::make_unique<Choice>(Choice{item.action + std::to_string(item.tag), request});
+      made.push_back(adapter.leaf(entry, std::move(choice)));
+    }
+  }
+  return made;
+}
+
+}  // namespace Walk
+
+// The menu as the host's items, in the menu's order, submenus as submenus, separators only where
+// the host shows them. Each item with an action carries the choice that runs it.
+template <typename Item>
+std::vector<Item> walk(const Menu& menu, std::shared_ptr<const Request> request, MenuAdapter<Item>& adapter) {
+  const char* prefix = request->menu == MenuFor::selection ? "Tandrel-items" : "Tandrel-folder";
+  return Walk::items(menu, prefix, request, adapter);
+}
+
+// The title with every `marker` doubled, for toolkits that read one marker as the sign of a
+// keyboard mnemonic and hide it ("_" in GTK, "&" in Qt): "my_note.txt" keeps its name.
+std::string escapeMnemonics(const std::string& title, char marker);
+
+}  // namespace Hosts

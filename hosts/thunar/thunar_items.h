@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+// Some of thunarx.h's headers declare their functions outside a C block.
+extern "C" {
+#include <thunarx/thunarx.h>
+}
+
+#include "hosts/common/gobject_items.h"
+
+namespace ThunarHost {
+
+using Item = Hosts::Owned<ThunarxMenuItem>;
+
+// Thunar menu items, with icons, which Thunar's context menus show; its extension menus have no
+// separators. Labels become GTK menu items that read "_" as a mnemonic, so underscores are doubled.
+class ThunarItems final : public Hosts::MenuAdapter<Item> {
+ public:
+  ThunarItems() : MenuAdapter({.icons = true, .separators = false}) {}
+  Item leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
+  Item parent(const Hosts::Entry& entry, std::vector<Item> children) override;
+  Item separator(const std::string& name) override;
+};
+
+}  // namespace ThunarHost

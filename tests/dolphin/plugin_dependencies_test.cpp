@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "dolphin_fixture.h"
+
+namespace {
+
+using DolphinHarness::find;
+
+// Libraries that must never be loaded into the file manager by the plugin: codecs, the HTTP
+// client and the GTK toolkit.
+const char* const forbidden[] = {"libvips", "libheif", "libcurl", "libgtk", "libgdk", "libtandrel-images",
+                                 "libtandrel-companion"};
+
+TEST(DolphinPluginDependenciesTest, PluginLinksNoCodecHttpClientOrGtk) {
+  // ldd lists the whole closure of needed libraries.
+  const auto listed = runCommand({"/usr/bin/ldd", DolphinHarness::pluginFile()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("libtandrel-core"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("not found"), std::string::npos) << listed.out;
+  for (const char* library : forbidden) EXPECT_EQ(listed.out.find(library), std::string::npos) << library;
+}
+
+class DolphinMenuLoadingTest : public DolphinPluginTest {};
+
+TEST_F(DolphinMenuLoadingTest, BuildingMenusLoadsNoCodec) {
+  TestSupport::makePicture(work.path() / "picture.png", 8, 8);
+  const auto actions = actionsFor({work.path() / "picture.png", file("a.heic")});
+  EXPECT_NO_THROW(find(actions, {"图片", "转为 PNG"}));
+
+  const std::string maps = TestSupport::readFile("/proc/self/maps");
+  for (const char* library : forbidden) EXPECT_EQ(maps.find(library), std::string::npos) << library;
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "actions/cut_list.h"
+#include "host_fixture.h"
+#include "storage/config_store.h"
+#include "storage/log.h"
+#include "storage/paths.h"
+#include "support/logged.h"
+
+namespace {
+
+using HostModules::MenuItems;
+using HostModules::Node;
+using HostModules::outline;
+
+void outlineInto(const nlohmann::json& entries, bool separators, const std::string& indent,
+                 std::vector<std::string>& lines) {
+  for (const auto& entry : entries) {
+    if (entry.value("separator", false)) {
+      if (separators) lines.push_back(indent + "---");
+      continue;
+    }
+    lines.push_back(indent + entry.at("title").get<std::string>());
+    if (entry.at("submenu").is_array()) outlineInto(entry.at("submenu"), separators, indent + "  ", lines);
+  }
+}
+
+// `tandrel menu --json` in the outline form of the harness, separators kept where the host shows them.
+std::vector<std::string> outlineOfJSON(const std::string& text, bool separators) {
+  std::vector<std::string> lines;
+  const auto menu = nlohmann::json::parse(text);
+  if (!menu.is_null()) outlineInto(menu, separators, "", lines);
+  return lines;
+}
+
+std::vector<std::string> topLabels(const MenuItems& items) {
+  std::vector<std::string> labels;
+  for (const auto& node : items.nodes()) labels.push_back(node.label);
+  return labels;
+}
+
+// Every name is unique and has the prefix.
+void checkNames(const std::vector<Node>& nodes, const std::string& prefix, std::set<std::string>& seen) {
+  for (const auto& node : nodes) {
+    EXPECT_TRUE(node.name.starts_with(prefix)) << node.name;
+    EXPECT_TRUE(seen.insert(node.name).second) << "name used twice: " << node.name;
+    checkNames(node.submenu, prefix, seen);
+  }
+}
+
+std::vector<std::string> withPaths(std::vector<std::string> arguments, const std::vector<std::filesystem::path>& paths) {
+  for (const auto& path : paths) arguments.push_back(path.string());
+  return arguments;
+}
+
+
+class MenuProviderTest : public HostModuleTest {
+ protected:
+  // Ombrix's presence depends on the machine; the other sections are on.
+  void saveConfig(std::vector<std::string> editors = {}) {
+    Config config;
+    config.showOmbrix = false;
+    config.editors = std::move(editors);
+    ASSERT_TRUE(ConfigStore::save(config));
+  }
+};
+
+TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
+  saveConfig();
+  const std::vector<std::filesystem::path> selection = {file("a b.txt"), file("-封面 “1”.png"), file("第\n二.md")};
+  MenuItems items(host.fileItems(uris(selection)));
+
+  EXPECT_EQ(topLabels(items), (std::vector<std::string>{"在这里打开终端", "拷贝路径", "图片", "剪切"}));
+  const auto command = runTandrel(withPaths({"menu", "--json", "--kind", "items", "--target", work.path(), "--"}, selection));
+  ASSERT_EQ(command.status, 0) << command.err;
+  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
+  // The picture tools: 14 entries, and their three separators where the host shows them.
+  EXPECT_EQ(items.nodes()[2].submenu.size(), host.showsSeparators ? 17u : 14u);
+
+  std::set<std::string> names;
+  checkNames(items.nodes(), "Tandrel-items-", names);
+}
+
+TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
+  const auto editor = file("stand-in.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+  TestSupport::writeFile(Paths::templates() / "my_note.txt", "");
+  TestSupport::writeFile(Paths::templates() / "__init__.py", "");
+  saveConfig({editor.string()});
+  Actions::setCut({file("cut me.txt")});
+  const auto folder = work.path() / "目标 “文件夹”";
+  std::filesystem::create_directory(folder);
+
+  MenuItems items(host.folderItems(uri(folder)));
+
+  EXPECT_EQ(topLabels(items),
+            (std::vector<std::string>{"新建文件", "在这里打开终端", "用…打开", "拷贝路径", "粘贴到这里（1 项）"}));
+  EXPECT_NO_THROW(items.find({"用…打开", "Stand_in 编辑器"}));
+  EXPECT_NO_THROW(items.find({"新建文件", "my_note.txt"}));
+  const auto command = runTandrel({"menu", "--json", "--kind", "container", "--target", folder.string()});
+  ASSERT_EQ(command.status, 0) << command.err;
+  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
+
+  std::set<std::string> names;
+  checkNames(items.nodes(), "Tandrel-folder-", names);
+}
+
+// Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
+TEST_F(MenuProviderTest, ItemsCarryThemeIconsWhereTheHostShowsIcons) {
+  const auto editor = file("stand-in.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+  saveConfig({editor.string()});
+  Actions::setCut({file("cut me.txt")});
+  MenuItems folderMenu(host.folderItems(uri(work.path())));
+  MenuItems itemsMenu(host.fileItems(uris({file("a.png")})));
+
+  struct Case {
+    const MenuItems& menu;
+    std::vector<std::string> path;
+    std::string icon;
+  };
+  const Case cases[] = {
+      {folderMenu, {"新建文件"}, "document-new"},
+      {folderMenu, {"在这里打开终端"}, "utilities-terminal"},
+      {folderMenu, {"用…打开", "Editor"}, "stand-in-editor"},
+      {folderMenu, {"拷贝路径"}, "edit-copy"},
+      {folderMenu, {"粘贴到这里（1 项）"}, "edit-paste"},
+      {itemsMenu, {"图片"}, "image-x-generic"},
+      {itemsMenu, {"剪切"}, "edit-cut"},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(test.menu.find(test.path).icon, host.showsIcons ? test.icon : "") << test.path.back();
+}
+
+void watchAll(const std::vector<Node>& nodes, std::vector<std::unique_ptr<gpointer>>& watched) {
+  for (const auto& node : nodes) {
+    watched.push_back(std::make_unique<gpointer>(node.item));
+    g_object_add_weak_pointer(node.item, watched.back().get());
+    watchAll(node.submenu, watched);
+  }
+}
+
+// The file manager drops the list it was given; every item, submenus' included, must go with it.
+TEST_F(MenuProviderTest, DroppedMenusReleaseAllTheirItems) {
+  saveConfig();
+  std::vector<std::unique_ptr<gpointer>> watched;
+  {
+    MenuItems items(host.fileItems(uris({file("a.png")})));
+    watchAll(items.nodes(), watched);
+  }
+  ASSERT_GT(watched.size(), 20u);
+  for (const auto& item : watched) EXPECT_EQ(*item, nullptr);
+}
+
+TEST_F(MenuProviderTest, NoMenuWhenEverySectionIsOff) {
+  Config config;
+  config.showNewFile = config.showTerminal = config.showOpenWith = config.showCopyPath = config.showCutPaste =
+      config.showImageTools = config.showOmbrix = false;
+  ASSERT_TRUE(ConfigStore::save(config));
+  EXPECT_EQ(host.fileItems(uris({file("a.png")})), nullptr);
+  EXPECT_EQ(host.folderItems(uri(work.path())), nullptr);
+}
+
+TEST_F(MenuProviderTest, ItemsAwayFromTheLocalFileSystemGetNoMenu) {
+  saveConfig();
+  const std::string local = uri(file("local.png"));
+  const std::vector<std::vector<std::string>> selections = {
+      {"sftp://example.com/home/user/a.png"},
+      {"trash:///a.png"},
+      {"recent:///file%3A%2F%2F%2Ftmp%2Fa.png"},
+      {"file://otherhost/tmp/a.png"},
+      {local, "sftp://example.com/b.png"},  // one remote item is enough
+      {"sftp://example.com/b.png", local},
+      {},
+  };
+  for (const auto& selection : selections)
+    EXPECT_EQ(host.fileItems(selection), nullptr) << (selection.empty() ? "nothing" : selection.front());
+  for (const char* folder : {"trash:///", "sftp://example.com/home/user", "recent:///", "network:///", "not a uri"})
+    EXPECT_EQ(host.folderItems(folder), nullptr) << folder;
+  // The same local item still gets its menu.
+  EXPECT_FALSE(MenuItems(host.fileItems({local})).empty());
+}
+
+size_t startsLogged() { return size_t(std::ranges::count(TestSupport::loggedMessages(), "extension started")); }
+
+// The extension starts with the first menu of the module's life (here, of the test process's),
+// never once per menu.
+TEST_F(MenuProviderTest, ExtensionStartsOncePerModuleLoad) {
+  saveConfig();
+  const size_t before = startsLogged();
+  for (int i = 0; i < 3; ++i) {
+    MenuItems itemsMenu(host.fileItems(uris({file("a.txt")})));
+    MenuItems folderMenu(host.folderItems(uri(work.path())));
+    EXPECT_FALSE(itemsMenu.empty() || folderMenu.empty());
+  }
+  const size_t after = startsLogged();
+  EXPECT_GE(after, 1u);
+  EXPECT_LE(after - before, 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(Paths::templates()));
+}
+
+}  // namespace
