@@ -118,18 +118,12 @@ std::string helpText(Arguments::Verb verb) {
              "\n"
              "Runs one menu item and waits until all the work it started has ended.\n"
              "ITEM is a path of titles, such as '图片/缩小到 50%', or ACTION:TAG, such as imageAction:14011.\n"
-             "  --kind, --target  as for menu
-"
-             "  --print           write clipboard text to standard output instead of the clipboard
-"
-             "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.
-"
-             "
-"
-             "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds
-"
-             "             (default 120000).
-";
+             "  --kind, --target  as for menu\n"
+             "  --print           write clipboard text to standard output instead of the clipboard\n"
+             "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
+             "\n"
+             "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds\n"
+             "             (default 120000).\n";
     case Arguments::Verb::config:
       return "usage: tandrel config [show | path | set [--force] KEY VALUE]\n"
              "\n"
