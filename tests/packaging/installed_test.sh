@@ -54,11 +54,21 @@ for path in "${installed[@]}"; do
   if ldd "$path" 2>&1 | grep -q 'not found'; then fail "$path: $(ldd "$path" | grep 'not found')"; fi
 done
 
-# The GNOME Files module lies where Nautilus 43 loads modules from.
-if [[ " ${packages[*]} " == *" nautilus-tandrel "* ]]; then
-  extensions=$(pkg-config --variable=extensiondir libnautilus-extension-4 2>/dev/null || echo "/usr/lib/$multiarch/nautilus/extensions-4")
-  [ -f "$extensions/libtandrel-nautilus.so" ] || fail "no libtandrel-nautilus.so in $extensions"
-fi
+# Each file-manager module lies where its file manager loads modules from (for GNOME Files 43,
+# extensions-4), as the file manager's pkg-config file names it.
+while read -r package module pc variable; do
+  [[ " ${packages[*]} " == *" $package "* ]] || continue
+  folder=$(pkg-config --variable="$variable" "$pc" 2>/dev/null)
+  [ -n "$folder" ] || continue
+  [ -f "$folder/$module" ] || fail "no $module in $folder"
+done <<'MODULES'
+nautilus-tandrel libtandrel-nautilus.so libnautilus-extension-4 extensiondir
+nemo-tandrel libtandrel-nemo.so libnemo-extension extensiondir
+caja-tandrel libtandrel-caja.so libcaja-extension extensiondir
+thunar-tandrel libtandrel-thunar.so thunarx-3 extensionsdir
+MODULES
+[[ " ${packages[*]} " != *" dolphin-tandrel "* ]] || [ -f "/usr/lib/$multiarch/qt5/plugins/kf5/kfileitemaction/tandrel.so" ] ||
+  fail "no tandrel.so among Dolphin's file item action plugins"
 
 # Completion from the installed files.
 bash "$here/completion_test.sh" /usr/bin/tandrel /usr/share/bash-completion/completions/tandrel || fail "bash completion"
