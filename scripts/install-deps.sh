@@ -4,16 +4,21 @@
 set -euo pipefail
 
 packages=(
-  # build
-  build-essential cmake ninja-build pkg-config
-  libvips-dev libheif-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
+  # build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
+  build-essential cmake ninja-build pkg-config scdoc bash-completion
+  libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libglib2.0-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
   qtbase5-dev libkf5kio-dev libkf5coreaddons-dev extra-cmake-modules
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # Debian packages: scripts/package.sh
+  debhelper dpkg-dev lintian
+  # test and benchmark libraries (the image test fixtures link zlib)
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # run: clipboard, notifications, MIME database
   xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
   # tests: X server, private session bus, icns checker
   xvfb xauth dbus dbus-x11 icnsutils
+  # tests: the installed packages' manual page
+  man-db
   # tests: a private user database (the companion endpoint lives under the real home)
   libnss-wrapper
   # benchmarks: the peers we compare against

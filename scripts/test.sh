@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
-# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer:
-# scripts/test.sh [--plain | --sanitize | --thread-quick | --thread]
+# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer, then (as
+# root) builds, installs and removes the Debian packages:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -11,6 +12,16 @@ run_suite() {  # build folder, extra cmake arguments...
   cmake -S "$top" -B "$build" -G Ninja "$@" >/dev/null
   cmake --build "$build" -- -j2
   ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
+}
+
+# The Debian packages: build them, install them with apt, use the installed files, remove them.
+# Installing needs root; the default run includes this stage only when it runs as root.
+package_stage() {
+  local started=$SECONDS sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "$top/scripts/package.sh" "$top/build-package-out"
+  "${sudo[@]}" bash "$top/tests/packaging/installed_test.sh" "$top/build-package-out"
+  echo "package stage: $((SECONDS - started)) s"
 }
 
 mode=${1:-all}
@@ -31,8 +42,14 @@ case "$mode" in
       TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
         -E 'fuzz_replay.api_json'
     done ;;&
+  --package|all)
+    if [ "$mode" = --package ] || [ "$(id -u)" -eq 0 ]; then
+      package_stage
+    else
+      echo "package stage skipped: installing packages needs root (scripts/test.sh --package asks sudo)"
+    fi ;;&
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize|--thread-quick|all) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --thread]" >&2; exit 2 ;;
+  --plain|--sanitize|--thread-quick|--package|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package]" >&2; exit 2 ;;
 esac

@@ -23,6 +23,12 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") return arguments;
 
   const std::string& verb = words[0];
+  if (verb == "version" || verb == "--version") {
+    arguments.verb = Arguments::Verb::version;
+    if (words.size() > 1 && (words[1] == "--help" || words[1] == "-h")) arguments.help = true;
+    else if (words.size() > 1) throw UsageError(verb + " takes no arguments");
+    return arguments;
+  }
   if (verb == "menu")
     arguments.verb = Arguments::Verb::menu;
   else if (verb == "run")
@@ -59,6 +65,8 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
       target = normalisedPath(value(), currentFolder);
     } else if (word == "--json" && arguments.verb == Arguments::Verb::menu) {
       arguments.json = true;
+    } else if (word == "--titles" && arguments.verb == Arguments::Verb::menu) {
+      arguments.titles = true;
     } else if (word == "--print" && arguments.verb == Arguments::Verb::run) {
       arguments.print = true;
     } else {
@@ -66,6 +74,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
     }
   }
   if (arguments.help) return arguments;
+  if (arguments.json && arguments.titles) throw UsageError("--json and --titles exclude each other");
 
   if (arguments.verb == Arguments::Verb::config) {
     arguments.configWords = positional;
@@ -91,20 +100,26 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
 }
 
 std::string helpText(Arguments::Verb verb) {
+  // The manual page (doc/tandrel.1.scd) carries these usage lines word for word.
   switch (verb) {
     case Arguments::Verb::menu:
-      return "usage: tandrel menu [--kind items|container|sidebar|toolbar] [--target DIR] [--json] [--] [PATH...]\n"
+      return "usage: tandrel menu [--kind items|container|sidebar|toolbar] [--target DIR] [--json | --titles] [--] [PATH...]\n"
              "\n"
              "Prints the right-click menu that a file manager would show.\n"
              "PATHs are the selected items. With PATHs the kind is items and the target the folder\n"
              "holding the first PATH; without them, container and the current folder.\n"
-             "  --json   print the menu as JSON (null when there is no menu)\n";
+             "  --kind KIND   the menu of selected items, a folder's empty space, a sidebar item or the toolbar\n"
+             "  --target DIR  the folder the menu is for\n"
+             "  --json        print the menu as JSON (null when there is no menu)\n"
+             "  --titles      print the title path of every item, one a line, as run takes it\n"
+             "                (a submenu's ends in /)\n";
     case Arguments::Verb::run:
       return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--] [PATH...]\n"
              "\n"
              "Runs one menu item and waits until all the work it started has ended.\n"
              "ITEM is a path of titles, such as '图片/缩小到 50%', or ACTION:TAG, such as imageAction:14011.\n"
-             "  --print  write clipboard text to standard output instead of the clipboard\n"
+             "  --kind, --target  as for menu\n"
+             "  --print           write clipboard text to standard output instead of the clipboard\n"
              "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
              "\n"
              "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds\n"
@@ -118,15 +133,25 @@ std::string helpText(Arguments::Verb verb) {
              "                  application path, editors to a JSON array of application paths\n"
              "  --force         set even when the settings file cannot be read (it is then written\n"
              "                  anew from the defaults, and whatever else it held is lost)\n";
+    case Arguments::Verb::version:
+      return "usage: tandrel version\n"
+             "\n"
+             "Prints the version of Tandrel (as does 'tandrel --version').\n";
     case Arguments::Verb::help:
       break;
   }
   return "usage: tandrel <command> [options]\n"
          "\n"
          "Tandrel's right-click toolbox from the command line.\n"
-         "  menu     print the menu for a selection or a folder\n"
-         "  run      run one menu item\n"
-         "  config   show or change the settings\n"
+         "  menu      print the menu for a selection or a folder\n"
+         "  run       run one menu item\n"
+         "  config    show or change the settings\n"
+         "  version   print the version (also --version)\n"
+         "  help      print this text (also --help)\n"
          "\n"
-         "Run 'tandrel <command> --help' for the options of a command.\n";
+         "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
+         "Files: config.json, Templates/, cut.json and tdl.log in $TDL_HOME when it is set, else in\n"
+         "$XDG_CONFIG_HOME/tandrel, else in ~/.config/tandrel.\n"
+         "\n"
+         "Run 'tandrel <command> --help' for the options of a command, 'man tandrel' for more.\n";
 }

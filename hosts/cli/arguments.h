@@ -13,7 +13,7 @@ struct UsageError : std::runtime_error {
 };
 
 struct Arguments {
-  enum class Verb { help, menu, run, config };
+  enum class Verb { help, menu, run, config, version };
   Verb verb = Verb::help;
   bool help = false;  // --help given for the verb
 
@@ -22,6 +22,7 @@ struct Arguments {
   std::filesystem::path target;
   std::vector<std::filesystem::path> selection;
   bool json = false;
+  bool titles = false;  // menu: title paths, one a line, as run takes them
   bool print = false;
   std::string item;  // run: a title path or ACTION:TAG
 

@@ -19,7 +19,7 @@ int runMenu(const Arguments& arguments) {
   CommandDesktop desktop(arguments.selection, arguments.target, CommandDesktop::Output::clipboard);
   FinderSync extension(desktop.seam());
   const auto menu = extension.menu(arguments.kind);
-  std::cout << (arguments.json ? menuJSON(menu) : menuText(menu));
+  std::cout << (arguments.json ? menuJSON(menu) : arguments.titles ? menuTitles(menu) : menuText(menu));
   desktop.waitUntilIdle();
   Log::flush();
   return 0;
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
       return arguments.help ? 0 : (words.empty() ? usageStatus : 0);
     }
     switch (arguments.verb) {
+      case Arguments::Verb::version: std::cout << "tandrel " TANDREL_VERSION "\n"; return 0;
       case Arguments::Verb::menu: return runMenu(arguments);
       case Arguments::Verb::run: return runItem(arguments);
       case Arguments::Verb::config: return runConfigCommand(arguments.configWords, arguments.force);

@@ -34,7 +34,26 @@ nlohmann::ordered_json toJSON(const Menu& menu) {
   return entries;
 }
 
+void appendTitles(const Menu& menu, const std::string& prefix, std::string& out) {
+  for (const MenuItem& item : menu.items) {
+    if (item.separator || item.title.empty() || item.title.find_first_of("/\n\r") != std::string::npos) continue;
+    const std::string path = prefix + item.title;
+    if (item.submenu) {
+      out += path + "/\n";
+      appendTitles(*item.submenu, path + "/", out);
+    } else if (!item.action.empty()) {
+      out += path + "\n";
+    }
+  }
+}
+
 }  // namespace
+
+std::string menuTitles(const std::optional<Menu>& menu) {
+  std::string out;
+  if (menu) appendTitles(*menu, "", out);
+  return out;
+}
 
 std::string menuText(const std::optional<Menu>& menu) {
   if (!menu) return "(no menu)\n";

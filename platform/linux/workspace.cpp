@@ -65,7 +65,8 @@ bool isTerminal(GDesktopAppInfo* info) {
 // Runs in the started program's process between fork and exec, so only async-signal-safe calls.
 void childSetup(gpointer folder) {
   setsid();
-  if (folder != nullptr) (void)chdir(static_cast<const char*>(folder));
+  // A folder that cannot be entered leaves the program in the caller's folder.
+  if (folder != nullptr && chdir(static_cast<const char*>(folder)) != 0) return;
 }
 
 std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) {

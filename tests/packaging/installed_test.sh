@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Installs the built packages with apt on this machine, uses the installed files, removes the
+# packages again and checks that nothing of them is left. Needs root.
+#   installed_test.sh DEBDIR
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+debdir=$(cd "$1" && pwd)
+export DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+debs=()
+packages=()
+for deb in "$debdir"/*.deb; do
+  case $deb in *-dbgsym_*) continue ;; esac
+  debs+=("$deb")
+  packages+=("$(dpkg-deb -f "$deb" Package)")
+done
+[ ${#debs[@]} -gt 0 ] || { echo "installed_test: no packages in $debdir" >&2; exit 1; }
+version=$(dpkg-deb -f "${debs[0]}" Version)
+
+apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${debs[@]}" >/dev/null || { echo "installed_test: apt-get install failed" >&2; exit 1; }
+mapfile -t installed < <(dpkg -L "${packages[@]}" | grep -vx '/\.' | sort -u)
+echo "installed: ${packages[*]} ($version), ${#installed[@]} paths"
+
+# The command, its manual page and its version.
+same() { [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"; }
+same "tandrel --version" "tandrel ${version%-*}" "$(/usr/bin/tandrel --version)"
+man -w tandrel >/dev/null 2>&1 || fail "man cannot find the tandrel page"
+man -P cat tandrel 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page does not render"
+
+# The menu and one image action from the installed files; the modules come from the private folder.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+private=/usr/lib/$multiarch/tandrel
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TDL_HOME="$work/home"
+base64 -d >"$work/photo.png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC'
+(cd "$work" && /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"图片"' ||
+  fail "the installed command's menu for a picture has no 图片"
+LD_DEBUG=files /usr/bin/tandrel run '图片/转为 JPG' "$work/photo.png" 2>"$work/loader.txt" ||
+  fail "the installed command could not convert a picture: $(grep -v '^ *[0-9]*:' "$work/loader.txt")"
+[ -f "$work/photo.jpg" ] || fail "no photo.jpg was written"
+loaded=$(sed -n 's/.*file=\([^ ]*libtandrel-images\.so\) .*generating link map.*/\1/p' "$work/loader.txt" | head -n 1)
+same "the image module loaded" "$private/libtandrel-images.so" "$(realpath -m "${loaded:-none}")"
+
+# Every RUNPATH of an installed ELF file names a folder that exists.
+for path in "${installed[@]}"; do
+  [ -f "$path" ] && [ ! -L "$path" ] && head -c 4 "$path" | grep -q 'ELF' || continue
+  for runpath in $(readelf -d "$path" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' | tr ':' ' '); do
+    folder=${runpath//\$ORIGIN/$(dirname "$path")}
+    [ -d "$folder" ] || fail "$path has RUNPATH $runpath, and $folder does not exist"
+  done
+  if ldd "$path" 2>&1 | grep -q 'not found'; then fail "$path: $(ldd "$path" | grep 'not found')"; fi
+done
+
+# Each file-manager module lies where its file manager loads modules from (for GNOME Files 43,
+# extensions-4), as the file manager's pkg-config file names it.
+while read -r package module pc variable; do
+  [[ " ${packages[*]} " == *" $package "* ]] || continue
+  folder=$(pkg-config --variable="$variable" "$pc" 2>/dev/null)
+  [ -n "$folder" ] || continue
+  [ -f "$folder/$module" ] || fail "no $module in $folder"
+done <<'MODULES'
+nautilus-tandrel libtandrel-nautilus.so libnautilus-extension-4 extensiondir
+nemo-tandrel libtandrel-nemo.so libnemo-extension extensiondir
+caja-tandrel libtandrel-caja.so libcaja-extension extensiondir
+thunar-tandrel libtandrel-thunar.so thunarx-3 extensionsdir
+MODULES
+[[ " ${packages[*]} " != *" dolphin-tandrel "* ]] || [ -f "/usr/lib/$multiarch/qt5/plugins/kf5/kfileitemaction/tandrel.so" ] ||
+  fail "no tandrel.so among Dolphin's file item action plugins"
+
+# Completion from the installed files.
+bash "$here/completion_test.sh" /usr/bin/tandrel /usr/share/bash-completion/completions/tandrel || fail "bash completion"
+[ -f /usr/share/zsh/vendor-completions/_tandrel ] || fail "no zsh completion"
+
+# Removal leaves nothing behind.
+apt-get purge -y -qq -o DPkg::Lock::Timeout=600 "${packages[@]}" >/dev/null || fail "apt-get purge failed"
+for path in "${installed[@]}"; do
+  # Folders that other packages share (/usr/bin, the extension folder) stay.
+  if [ -e "$path" ] && ! { [ -d "$path" ] && dpkg -S "$path" >/dev/null 2>&1; }; then
+    fail "left after purge: $path"
+  fi
+done
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)
+  [ -z "$status" ] || [ "$status" = not-installed ] || fail "$package is still $status"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "installed packages: worked, removed, nothing left"
