@@ -35,12 +35,13 @@ case "$mode" in
   --thread-quick|all)
     # The suites that finish quickly under the thread sanitizer. The others wait on GLib, libvips
     # and the codecs, which are not instrumented: `--thread` runs them all, for a long look.
-    quick=(storage_tests actions_tests icns_tests fuzz_icns fuzz_config fuzz_cut_list fuzz_import_answer)
+    quick=(storage_tests actions_tests images_core_tests fuzz_icns fuzz_config fuzz_cut_list fuzz_import_answer)
     cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread >/dev/null
     cmake --build "$top/build-tsan" --target "${quick[@]}" -- -j2
-    for dir in tests/storage tests/actions tests/icns fuzz; do
+    # Suites in the same folders that were not built here are left out by name.
+    for dir in tests/storage tests/actions tests/images fuzz; do
       TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
-        -E 'fuzz_replay.api_json'
+        -E '_NOT_BUILT$|^fuzz_replay\.api_json$'
     done ;;&
   --package|all)
     if [ "$mode" = --package ] || [ "$(id -u)" -eq 0 ]; then
