@@ -110,33 +110,31 @@ int saveAtomically(const std::filesystem::path& file, std::string_view bytes, mo
   return 0;
 }
 
+namespace {
+
+// Why a file is not to be read, from what stat() or fstat() said of it; none when it may be.
+std::optional<WholeFile> refusal(bool described, const struct stat& info) {
+  WholeFile refused;
+  if (!described) refused.error = errno;
+  else if (!S_ISREG(info.st_mode)) refused.status = WholeFile::Status::notRegular;
+  else return std::nullopt;
+  return refused;
+}
+
+}  // namespace
+
 WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
   WholeFile result;
   // Opening a device can itself act (a tape rewinds, a modem line rises), so only a regular
-  // file is opened; fstat below checks again what was really opened.
-  struct stat before {};
-  if (::stat(file.c_str(), &before) != 0) {
-    result.error = errno;
-    return result;
-  }
-  if (!S_ISREG(before.st_mode)) {
-    result.status = WholeFile::Status::notRegular;
-    return result;
-  }
+  // file is opened; fstat then checks again what was really opened.
+  struct stat info {};
+  if (auto refused = refusal(::stat(file.c_str(), &info) == 0, info)) return *refused;
   Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) {
     result.error = errno;
     return result;
   }
-  struct stat info {};
-  if (::fstat(in.get(), &info) != 0) {
-    result.error = errno;
-    return result;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    result.status = WholeFile::Status::notRegular;
-    return result;
-  }
+  if (auto refused = refusal(::fstat(in.get(), &info) == 0, info)) return *refused;
   if (info.st_size < 0 || std::size_t(info.st_size) > limit) {
     result.status = WholeFile::Status::tooLarge;
     return result;
