@@ -1,15 +1,13 @@
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "images/base64.h"
 #include "images/operations.h"
 #include "platform/file_io.h"
+#include "platform/mime_registry.h"
 
 namespace Images {
 namespace {
@@ -36,12 +34,8 @@ std::string mimeType(const std::filesystem::path& url) {
   const std::string fallback = "application/octet-stream";
   const std::string ext = url.extension().string();
   if (ext.size() < 2) return fallback;
-  const std::string name = "file" + ext;
-  gboolean uncertain = FALSE;
-  std::unique_ptr<char, decltype(&g_free)> type(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain), g_free);
-  if (!type || uncertain) return fallback;
-  std::unique_ptr<char, decltype(&g_free)> mime(g_content_type_get_mime_type(type.get()), g_free);
-  return mime ? std::string(mime.get()) : fallback;
+  const std::string type = Platform::mimeTypeForName("file" + ext);
+  return type.empty() ? fallback : type;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/linux/file_manager_bus.h"
 #include "platform/queues.h"
 #include "platform/workspace.h"
 
@@ -25,7 +24,6 @@ class Workspace : public Platform::Workspace {
 
  private:
   TaskRunner& tasks_;
-  FileManagerBus fileManager_;
 };
 
 }  // namespace Platform::Linux

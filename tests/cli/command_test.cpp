@@ -146,12 +146,13 @@ TEST_F(CommandTest, ConfigSetRefusesToWriteOverAFileThatDoesNotRead) {
   EXPECT_EQ(run({"config", "set", "showOmbrix", "false"}).status, 0);  // a file that reads is changed as ever
 }
 
-TEST_F(CommandTest, AMenuLoadsNoCodecHttpClientOrToolkit) {
+TEST_F(CommandTest, AMenuLoadsNoCodecHttpClientGioOrToolkit) {
   const auto picture = file("photo.png");
   const auto shown = run({"menu", picture.string()}, {}, {"LD_DEBUG=files"});
   EXPECT_NE(shown.out.find("图片"), std::string::npos);
   EXPECT_NE(shown.err.find("libtandrel-core"), std::string::npos) << "the loader reported what it opened";
-  for (const std::string library : {"libvips", "libheif", "libcurl", "libtandrel-images", "libtandrel-companion", "libgtk"})
+  for (const std::string library : {"libvips", "libheif", "libcurl", "libtandrel-images", "libtandrel-companion",
+                                    "libgtk", "libgio", "libtandrel-desktop"})
     EXPECT_EQ(shown.err.find(library), std::string::npos) << library;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform::Linux {
+
+// What the Linux desktop layer asks of GIO: launching .desktop files, their icons, the file
+// manager's D-Bus interface and the MIME registry. It lives in libtandrel-desktop.so, loaded on
+// first use (Platform::ownModule<GioDesktop>), so that a process that only builds a menu never
+// maps GIO and the eight libraries it brings, which would be most of its start-up time.
+class GioDesktop {
+ public:
+  static constexpr const char* moduleName = "libtandrel-desktop.so";
+
+  // Starts the existing .desktop file with the items as URIs; a terminal given one folder starts
+  // in it instead. Returns at once: none on success, else why the start failed.
+  virtual std::optional<std::string> startDesktopFile(const std::vector<std::filesystem::path>& items,
+                                                      const std::string& application) = 0;
+  // The .desktop file's Icon (an icon name or an image path); empty when it has none.
+  virtual std::string desktopFileIcon(const std::string& application) = 0;
+  // Asks the file manager to show the items selected; see FileManagerBus.
+  virtual void showItems(const std::vector<std::filesystem::path>& items) = 0;
+  // The registry's MIME type for a file name, from its extension alone (never the contents);
+  // empty when the registry does not know the extension for certain.
+  virtual std::string mimeTypeForName(const std::string& fileName) = 0;
+
+ protected:
+  ~GioDesktop() = default;
+};
+
+}  // namespace Platform::Linux
