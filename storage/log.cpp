@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -79,11 +80,14 @@ struct Batch {
   std::vector<size_t> ends;
 };
 
+std::atomic<bool> callerWrites{false};
+
 // One writer thread and its queue for the whole process. Both are never destroyed, so a
 // process may exit at any moment while the writer waits or writes.
 class Writer {
  public:
   Writer() {
+    if (callerWrites) return;  // every record is written on its caller's thread
     try {
       std::thread([this] { run(); }).detach();
       running_ = true;
@@ -197,5 +201,7 @@ void write(std::string_view message) {
 }
 
 void flush() { writer().flush(); }
+
+void writeOnCallingThread() { callerWrites = true; }
 
 }  // namespace Log

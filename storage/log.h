@@ -11,4 +11,9 @@ void write(std::string_view message);
 // Returns when every line queued before the call has been written or dropped.
 void flush();
 
+// For a short-lived process that waits for its log before it exits anyway (the command line):
+// from now on records are written on the caller's thread, and no writer thread is started,
+// whose start and wake-up would cost more than the writes. Call before the first write.
+void writeOnCallingThread();
+
 }  // namespace Log

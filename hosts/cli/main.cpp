@@ -56,6 +56,8 @@ int runItem(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every verb waits for its log lines before it returns, so a writer thread would only add its start.
+  Log::writeOnCallingThread();
   std::vector<std::string> words(argv + 1, argv + argc);
   try {
     const Arguments arguments = parseArguments(words, std::filesystem::current_path());

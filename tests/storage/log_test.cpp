@@ -178,3 +178,18 @@ TEST(Log, RecordsReachTheFileWithoutFlushBothRightAfterWritingAndAfterALongIdleS
   Log::write("after idling");
   EXPECT_TRUE(appears("after idling"));
 }
+
+TEST(Log, OnTheCallingThreadRecordsAreWrittenAtOnceAndNoThreadIsStarted) {
+  // A fresh process of its own: the writer is made once per process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path root = TestSupport::useFreshRoot();
+  EXPECT_EXIT(
+      {
+        Log::writeOnCallingThread();
+        Log::write("at once");
+        const bool written = readFile(root / "tdl.log").find("at once") != std::string::npos;
+        const auto threads = std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+        std::exit(written && threads == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
