@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
 # `tandrel menu` as a whole process against `ls -l` of the same folder, side by side:
-#   bench/extension/menu_process.sh [build folder]
-# Prints hyperfine's table and the ratio of the means.
+#   bench/extension/menu_process.sh [build folder] [another build folder, e.g. of an older commit]
+# Each build is installed into a scratch folder first and measured from there, as users run it:
+# binaries in the build tree carry CMake's RUNPATH padding, whose empty entries the loader searches.
+# Prints hyperfine's table and the ratio of each mean to that of `ls -l`.
 set -euo pipefail
-build=${1:-$(cd "$(dirname "$0")/../.." && pwd)/build}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+builds=("${@:-$top/build}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TDL_HOME=$work/root
 mkdir -p "$work/folder"
 for i in $(seq 1 20); do : > "$work/folder/file $i.txt"; done
 : > "$work/folder/photo.png"
-"$build/bin/tandrel" menu --target "$work/folder" >/dev/null   # seeds the storage root
 
-hyperfine -N --warmup 20 --runs 300 --export-json "$work/times.json" \
-  "ls -l $work/folder" \
-  "$build/bin/tandrel menu --target $work/folder" \
-  "$build/bin/tandrel menu $work/folder/photo.png $work/folder/file\ 1.txt"
-python3 - "$work/times.json" <<'PY'
+commands=("ls -l $work/folder")
+for n in "${!builds[@]}"; do
+  DESTDIR="$work/installed$n" cmake --install "${builds[$n]}" --component Unspecified >/dev/null
+  tandrel=$(find "$work/installed$n" -path '*/bin/tandrel' -type f)
+  "$tandrel" menu --target "$work/folder" >/dev/null   # seeds the storage root
+  commands+=("$tandrel menu --target $work/folder" "$tandrel menu $work/folder/photo.png $work/folder/file\ 1.txt")
+done
+
+hyperfine -N --warmup 20 --runs 300 --export-json "$work/times.json" "${commands[@]}"
+python3 - "$work/times.json" "$work" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 ls = r[0]["mean"]
 for x in r[1:]:
-    print(f"{x['command'].split('/')[-1][:60]:60s} {x['mean']*1e3:7.2f} ms  = {x['mean']/ls:.2f}x ls -l ({ls*1e3:.2f} ms)")
+    name = x["command"].replace(sys.argv[2] + "/", "")
+    print(f"{name[:70]:70s} {x['mean']*1e3:7.2f} ms  = {x['mean']/ls:.2f}x ls -l ({ls*1e3:.2f} ms)")
 PY
