@@ -3,7 +3,8 @@
 #include <string_view>
 
 // The plain-text log. Writes are stamped on the caller's thread and written by one
-// serial background writer; the caller never waits on the disk.
+// serial background writer, so the caller never waits on the disk (unless the process chose
+// writeOnCallingThread).
 namespace Log {
 
 void write(std::string_view message);
