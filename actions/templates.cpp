@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <system_error>
-#include <utility>
 
 #include "actions/failure.h"
 #include "actions/free_url.h"
