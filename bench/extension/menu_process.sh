@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `tandrel menu` as a whole process against `ls -l` of the same folder, side by side:
 #   bench/extension/menu_process.sh [build folder] [another build folder, e.g. of an older commit]
-# Each build is installed into a scratch folder first and measured from there, as users run it:
-# binaries in the build tree carry CMake's RUNPATH padding, whose empty entries the loader searches.
+# Each build is installed into a scratch folder first and measured from there, as users run it
+# (and as older builds must be: their build trees carried RUNPATHs padded with empty entries).
 # Prints hyperfine's table and the ratio of each mean to that of `ls -l`.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
