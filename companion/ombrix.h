@@ -9,9 +9,16 @@
 // The companion library application and its local import service.
 namespace Ombrix {
 
+#ifdef __APPLE__
 inline constexpr std::string_view appPath = "/Applications/Ombrix.app";
+#endif
 
-// Whether anything exists at appPath; tested afresh on every call.
+// Where Ombrix is installed, looked up afresh on every call; none when it is not. On macOS
+// appPath when anything exists there; on Linux its desktop entry, the first ombrix.desktop found
+// in the XDG application folders (applicationFolders()), which is also what starts it.
+std::optional<std::filesystem::path> application();
+
+// Whether application() finds Ombrix.
 bool installed();
 
 struct Endpoint {
@@ -19,8 +26,7 @@ struct Endpoint {
   std::string token;
 };
 
-// Read from <real home>/Library/Application Support/OMBRIX/api.json on every call;
-// none for every problem.
+// Read from apiJsonPath() on every call; none for every problem.
 std::optional<Endpoint> endpoint();
 
 struct Outcome {

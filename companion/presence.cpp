@@ -7,8 +7,8 @@
 
 #include "companion/json_number.h"
 #include "companion/ombrix.h"
+#include "companion/ombrix_places.h"
 #include "platform/file_io.h"
-#include "storage/paths.h"
 
 namespace Ombrix {
 namespace {
@@ -18,14 +18,25 @@ constexpr std::size_t maxApiJsonBytes = 8 * 1024;
 
 }  // namespace
 
-bool installed() {
+std::optional<std::filesystem::path> application() {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(appPath), error);
+#ifdef __APPLE__
+  const std::filesystem::path app(appPath);
+  if (std::filesystem::exists(app, error)) return app;
+#else
+  // A desktop entry is a file; a folder of that name is not one.
+  for (const std::filesystem::path& folder : applicationFolders()) {
+    std::filesystem::path entry = folder / "ombrix.desktop";
+    if (std::filesystem::is_regular_file(entry, error)) return entry;
+  }
+#endif
+  return std::nullopt;
 }
 
+bool installed() { return application().has_value(); }
+
 std::optional<Endpoint> endpoint() {
-  const std::filesystem::path file =
-      std::filesystem::path(Paths::realHome()) / "Library/Application Support/OMBRIX/api.json";
+  const std::filesystem::path file = apiJsonPath();
   // Only a regular file, opened without blocking and read up to the cap: a FIFO or a link to
   // /dev/zero in its place must neither hang the send nor fill the memory.
   const Platform::FileIO::WholeFile read = Platform::FileIO::readWhole(file, maxApiJsonBytes);

@@ -50,7 +50,10 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
       if (outcome.failed > 0 || outcome.added == 0) report(Actions::Failure(outcomeMessage(outcome)));
     } catch (const Ombrix::Problem& problem) {
       if (problem.kind == Ombrix::Problem::Kind::notRunning) {
-        openLaunching(std::string(Ombrix::appPath));
+        if (const auto application = Ombrix::application())
+          openLaunching(application->string());
+        else  // removed since the menu was shown
+          Log::write("launch ombrix failed: not installed");
         report(Actions::Failure("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。"));
       } else {
         report(Actions::Failure("发送到 Ombrix 失败：" + shortened(problem.message)));

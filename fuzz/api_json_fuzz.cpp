@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "the user database does not give the stand-in home; is libnss-wrapper installed?\n");
     std::abort();
   }
-  TestSupport::writeFile(home / "Library/Application Support/OMBRIX/api.json",
-                         std::string(reinterpret_cast<const char*>(data), size));
+  TestSupport::writeFile(FakeHome::apiJson(), std::string(reinterpret_cast<const char*>(data), size));
   (void)Ombrix::endpoint();
   return 0;
 }

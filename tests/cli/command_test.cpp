@@ -18,7 +18,10 @@ class CommandTest : public ::testing::Test {
              const std::vector<std::string>& extraEnvironment = {}) {
     arguments.insert(arguments.begin(), TDL_COMMAND);
     std::vector<std::string> environment = {"TDL_HOME=" + root.string(), "TDL_RECORDER_OUT=" + recorded.string(),
-                                            "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+                                            "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                                            // No application folder of the machine's: Ombrix is not installed.
+                                            "XDG_DATA_HOME=" + (storage / "data").string(),
+                                            "XDG_DATA_DIRS=" + (storage / "no-data").string()};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     return TestSupport::runProgram(std::move(arguments),
                                    {std::move(environment), cwd.empty() ? work.path() : cwd, true});

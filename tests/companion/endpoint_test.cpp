@@ -12,6 +12,7 @@
 
 #include "companion/fake_home.h"
 #include "companion/ombrix.h"
+#include "companion/ombrix_places.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +26,56 @@ TEST(Endpoint, ComesFromTheUserDatabaseHomeNotFromHOME) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->port, 4711);
   EXPECT_EQ(found->token, "abc");
+}
+
+// Ombrix is found where a Linux desktop keeps applications and their files: XDG's folders,
+// never the macOS places.
+TEST(Places, FollowTheXdgBaseDirectoryRules) {
+  using Folders = std::vector<std::filesystem::path>;
+  struct Case {
+    const char *dataHome, *dataDirs;
+    Folders folders;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, {"/h/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
+      {"", "", {"/h/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
+      {"/data home", "/a:/b/", {"/data home/applications", "/a/applications", "/b/applications"}},
+      // Relative entries are invalid and skipped, so are empty ones.
+      {"relative", "x::/opt/应用:", {"/h/.local/share/applications", "/opt/应用/applications"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Ombrix::detail::applicationFoldersFrom(c.dataHome, c.dataDirs, "/h"), c.folders)
+        << (c.dataHome ? c.dataHome : "(unset)") << " | " << (c.dataDirs ? c.dataDirs : "(unset)");
+
+  EXPECT_EQ(Ombrix::detail::apiJsonPathFrom(nullptr, "/h"), "/h/.config/OMBRIX/api.json");
+  EXPECT_EQ(Ombrix::detail::apiJsonPathFrom("relative", "/h"), "/h/.config/OMBRIX/api.json");
+  EXPECT_EQ(Ombrix::detail::apiJsonPathFrom("/conf 中", "/h"), "/conf 中/OMBRIX/api.json");
+}
+
+TEST(Presence, IsItsDesktopEntryInTheApplicationFolders) {
+  ASSERT_FALSE(FakeHome::path().empty());
+  TestSupport::TempDir dirs;
+  setenv("XDG_DATA_DIRS", ((dirs / "first").string() + ":" + (dirs / "second").string()).c_str(), 1);
+  EXPECT_FALSE(Ombrix::installed());
+  EXPECT_EQ(Ombrix::application(), std::nullopt);
+
+  std::filesystem::create_directories(dirs / "first/applications/ombrix.desktop");  // a folder is no entry
+  EXPECT_FALSE(Ombrix::installed());
+  TestSupport::writeFile(dirs / "second/applications/ombrix.desktop", "[Desktop Entry]\n");
+  EXPECT_EQ(Ombrix::application(), dirs / "second/applications/ombrix.desktop");
+
+  FakeHome::installOmbrix();  // the user's own entry comes first
+  EXPECT_EQ(Ombrix::application(), FakeHome::ombrixEntry());
+  EXPECT_TRUE(Ombrix::installed());
+}
+
+TEST(Endpoint, FollowsXdgConfigHome) {
+  TestSupport::TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  TestSupport::writeFile(config / "OMBRIX/api.json", R"({"port":5,"token":"x"})");
+  const auto found = Ombrix::endpoint();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->port, 5);
 }
 
 TEST(Endpoint, IsReadAfreshWithEveryFileContent) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "companion/ombrix_places.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
 
@@ -49,6 +50,9 @@ struct Restart {
     write(folder / "group", "tandreltest:x:" + gid + ":\n");
 
     setenv(marker, folder.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_DIRS", (folder / "no-data").c_str(), 1);
     setenv("NSS_WRAPPER_PASSWD", (folder / "passwd").c_str(), 1);
     setenv("NSS_WRAPPER_GROUP", (folder / "group").c_str(), 1);
     prepend("LD_PRELOAD", "libnss_wrapper.so", ':');
@@ -79,7 +83,14 @@ struct Restart {
 
 }  // namespace
 
-std::filesystem::path apiJson() { return path() / "Library/Application Support/OMBRIX/api.json"; }
+std::filesystem::path apiJson() { return Ombrix::detail::apiJsonPathFrom(nullptr, path().string()); }
+
+std::filesystem::path ombrixEntry() { return path() / ".local/share/applications/ombrix.desktop"; }
+
+void installOmbrix() {
+  ASSERT_FALSE(path().empty()) << "the user database does not give the test home; is libnss-wrapper installed?";
+  TestSupport::writeFile(ombrixEntry(), "[Desktop Entry]\nType=Application\nName=Ombrix\nExec=ombrix\n");
+}
 
 std::filesystem::path path() {
   if (restart.owned.empty()) return {};

@@ -40,6 +40,7 @@ class SendToOmbrix : public testing::Test {
  protected:
   void SetUp() override {
     TestSupport::useFreshRoot();
+    FakeHome::installOmbrix();
     FakeHome::writeApiJson(server.apiJson(token));
   }
 
@@ -189,14 +190,14 @@ TEST_F(SendToOmbrix, WhenOmbrixIsNotRunningItIsStartedAndTheUserAskedToRetry) {
     EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", notRunningText}));
     ASSERT_EQ(seen.workspace.size(), 1u);
     EXPECT_EQ(seen.workspace.front().kind, "launch");
-    EXPECT_EQ(seen.workspace.front().application, "/Applications/Ombrix.app");
+    EXPECT_EQ(seen.workspace.front().application, FakeHome::ombrixEntry().string());
     EXPECT_THAT(seen.requests, IsEmpty());
   }
 }
 
 TEST_F(SendToOmbrix, TheNotRunningReportDoesNotWaitForAFailedStart) {
   Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
-  desktop.workspace.failStarting("/Applications/Ombrix.app", "找不到应用程序");
+  desktop.workspace.failStarting(FakeHome::ombrixEntry().string(), "找不到应用程序");
   FakeHome::removeApiJson();
   FinderSync sync(desktop.seam());
   Log::flush();
@@ -207,7 +208,7 @@ TEST_F(SendToOmbrix, TheNotRunningReportDoesNotWaitForAFailedStart) {
 
   // The report comes first: the start's outcome arrives later, on its own.
   EXPECT_THAT(logMessages(), ElementsAre(std::string("error: ") + notRunningText,
-                                         "launch /Applications/Ombrix.app failed: 找不到应用程序"));
+                                         "launch " + FakeHome::ombrixEntry().string() + " failed: 找不到应用程序"));
   EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", notRunningText}));
 }
 

@@ -1,7 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "actions/cut_list.h"
-#include "companion/ombrix.h"
 #include "extension_fixture.h"
 #include "storage/paths.h"
 
@@ -28,6 +28,10 @@ class MenuTest : public ExtensionTest {
     editorB = file("Editor B.app");
     selection = {file("notes.txt"), file("photo.PNG")};
     Actions::setCut({file("c1"), file("c2"), folder("c3")});
+    // Ombrix is installed in data folders of the test's own, whatever the machine has.
+    setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (work / "no-data").c_str(), 1);
+    file("data/applications/ombrix.desktop");
   }
   void configure(const std::function<void(Config&)>& change = {}) {
     saveConfig([&](Config& config) {
@@ -42,7 +46,7 @@ class MenuTest : public ExtensionTest {
 };
 
 TEST_F(MenuTest, SectionsFollowKindAndSwitches) {
-  const std::string ombrix = Ombrix::installed() ? "发送到 Ombrix" : "";
+  const std::string ombrix = "发送到 Ombrix";
   const auto without = [](std::vector<std::string> list, const std::string& gone) {
     std::erase(list, gone);
     std::erase(list, std::string());
@@ -73,6 +77,19 @@ TEST_F(MenuTest, SectionsFollowKindAndSwitches) {
     for (MenuKind kind : {MenuKind::container, MenuKind::sidebar, MenuKind::toolbar})
       EXPECT_EQ(titles(menu(kind)), without(folder, row.folderGone)) << int(kind);
   }
+}
+
+TEST_F(MenuTest, SendToOmbrixOnlyWhileItsDesktopEntryIsThere) {
+  configure();
+  const auto shown = [&] {
+    const auto items = titles(menu(MenuKind::items));
+    return std::find(items.begin(), items.end(), "发送到 Ombrix") != items.end();
+  };
+  EXPECT_TRUE(shown());
+  std::filesystem::remove(work / "data/applications/ombrix.desktop");
+  EXPECT_FALSE(shown());
+  file("no-data/applications/ombrix.desktop");  // a system-wide entry counts too
+  EXPECT_TRUE(shown());
 }
 
 TEST_F(MenuTest, NoEntryMeansNoMenu) {
