@@ -2,6 +2,30 @@
 
 namespace Hosts {
 
+namespace Walk {
+
+std::string actionWord(const MenuItem& item) {
+  std::string word = item.action;
+  if (!word.empty() && word.back() == ':') word.pop_back();
+  return word.empty() ? "noop" : word;
+}
+
+std::string entryName(const MenuItem& item, const std::string& parent, size_t position) {
+  const std::string at = parent + "::" + std::to_string(position);
+  if (item.separator) return "Tandrel::separator::" + at;
+  if (item.submenu) {
+    for (const MenuItem& child : item.submenu->items)
+      if (!child.separator && !child.submenu && actionWord(child) != "noop")
+        return "Tandrel::submenu::" + actionWord(child);
+    return "Tandrel::submenu::" + at;
+  }
+  const std::string word = actionWord(item);
+  if (word == "noop") return "Tandrel::noop::" + at;
+  return "Tandrel::" + word + "::" + std::to_string(item.tag);
+}
+
+}  // namespace Walk
+
 std::string escapeMnemonics(const std::string& title, char marker) {
   std::string label;
   label.reserve(title.size() + 2);

@@ -14,7 +14,7 @@ namespace Hosts {
 // One entry of the menu as the walk hands it to a host.
 struct Entry {
   const MenuItem& item;  // its title as the menu has it: the adapter escapes it for its toolkit
-  std::string name;      // "Tandrel-<items|folder>-<position>[-<position>…]", unique in both menus
+  std::string name;      // what the item is (entryName), unique in its menu
   std::string icon;      // a freedesktop icon name or an icon file; empty when the host shows none
 };
 
@@ -41,14 +41,25 @@ class MenuAdapter {
 
 namespace Walk {
 
+// What an item is, for its name: the selector without its colon, or "noop" for an item that
+// runs nothing.
+std::string actionWord(const MenuItem& item);
+
+// A name made from what an item is, never from its place: "Tandrel::imageAction::14011" for an
+// item that runs something, "Tandrel::submenu::imageAction" for a submenu (named after what its
+// items run), "Tandrel::separator::<parent>::<position>" and "Tandrel::noop::<parent>::<position>".
+// Nemo and Caja keep the first kind of item they saw under a name; a name that meant a submenu in
+// one menu and a plain item in the next would flatten or drop items.
+std::string entryName(const MenuItem& item, const std::string& parent, size_t position);
+
 template <typename Item>
-std::vector<Item> items(const Menu& menu, const std::string& prefix, const std::shared_ptr<const Request>& request,
+std::vector<Item> items(const Menu& menu, const std::string& parent, const std::shared_ptr<const Request>& request,
                         MenuAdapter<Item>& adapter) {
   std::vector<Item> made;
   made.reserve(menu.items.size());
   for (size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
-    std::string name = prefix + "-" + std::to_string(i);
+    std::string name = entryName(item, parent, i);
     if (item.separator) {
       if (adapter.shows.separators) made.push_back(adapter.separator(name));
       continue;
@@ -72,8 +83,8 @@ std::vector<Item> items(const Menu& menu, const std::string& prefix, const std::
 // the host shows them. Each item with an action carries the choice that runs it.
 template <typename Item>
 std::vector<Item> walk(const Menu& menu, std::shared_ptr<const Request> request, MenuAdapter<Item>& adapter) {
-  const char* prefix = request->menu == MenuFor::selection ? "Tandrel-items" : "Tandrel-folder";
-  return Walk::items(menu, prefix, request, adapter);
+  const char* top = request->menu == MenuFor::selection ? "Tandrel::items" : "Tandrel::folder";
+  return Walk::items(menu, top, request, adapter);
 }
 
 // The title with every `marker` doubled, for toolkits that read one marker as the sign of a

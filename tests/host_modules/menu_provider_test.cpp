@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -44,12 +45,24 @@ std::vector<std::string> topLabels(const MenuItems& items) {
   return labels;
 }
 
-// Every name is unique and has the prefix.
-void checkNames(const std::vector<Node>& nodes, const std::string& prefix, std::set<std::string>& seen) {
+// Every name is unique in its menu and is ours.
+void checkNames(const std::vector<Node>& nodes, std::set<std::string>& seen) {
   for (const auto& node : nodes) {
-    EXPECT_TRUE(node.name.starts_with(prefix)) << node.name;
+    EXPECT_TRUE(node.name.starts_with("Tandrel::")) << node.name;
     EXPECT_TRUE(seen.insert(node.name).second) << "name used twice: " << node.name;
-    checkNames(node.submenu, prefix, seen);
+    checkNames(node.submenu, seen);
+  }
+}
+
+enum class Kind { leaf, submenu, separator };
+
+// Records the kind of every name; a name that comes back as another kind fails.
+void checkKinds(const std::vector<Node>& nodes, std::map<std::string, Kind>& kinds) {
+  for (const auto& node : nodes) {
+    const Kind kind = node.separator ? Kind::separator : !node.submenu.empty() ? Kind::submenu : Kind::leaf;
+    const auto [at, added] = kinds.emplace(node.name, kind);
+    EXPECT_TRUE(added || at->second == kind) << node.name << " changed its kind";
+    checkKinds(node.submenu, kinds);
   }
 }
 
@@ -83,7 +96,7 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
   EXPECT_EQ(items.nodes()[2].submenu.size(), host.showsSeparators ? 17u : 14u);
 
   std::set<std::string> names;
-  checkNames(items.nodes(), "Tandrel-items-", names);
+  checkNames(items.nodes(), names);
 }
 
 TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
@@ -107,7 +120,27 @@ TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
 
   std::set<std::string> names;
-  checkNames(items.nodes(), "Tandrel-folder-", names);
+  checkNames(items.nodes(), names);
+}
+
+// A file manager that keeps the kind of item it first saw under a name (Nemo, Caja) must never
+// meet a name again as another kind, whatever menus come one after another.
+TEST_F(MenuProviderTest, ANameKeepsItsKindFromMenuToMenu) {
+  Config config = ConfigStore::defaults();
+  config.editors = {};
+  ASSERT_TRUE(ConfigStore::save(config));
+  Actions::setCut({file("cut me.txt")});
+  const auto text = file("notes.txt"), picture = file("a.png");
+  std::map<std::string, Kind> kinds;
+  for (const auto& selection : std::vector<std::vector<std::filesystem::path>>{
+           {text}, {picture}, {text, picture}, {text}, {picture}, {work.path() / "cut me.txt"}}) {
+    MenuItems items(host.fileItems(uris(selection)));
+    checkKinds(items.nodes(), kinds);
+  }
+  MenuItems folder(host.folderItems(uri(work.path())));
+  checkKinds(folder.nodes(), kinds);
+  EXPECT_TRUE(kinds.contains("Tandrel::submenu::imageAction"));
+  EXPECT_TRUE(kinds.contains("Tandrel::imageAction::14011"));
 }
 
 // Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
