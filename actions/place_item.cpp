@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "actions/free_url.h"
 #include "platform/file_io.h"
@@ -121,14 +122,27 @@ struct OwnCopy {
   std::string name;  // empty: a copy to a name of the user's, which may occur anywhere
   std::optional<Identity> top;
   bool met = false;
+  std::vector<Identity> walking;  // the source folders being copied, outermost first
 };
+
+bool same(const Identity& identity, const struct stat& info) {
+  return identity.device == info.st_dev && identity.inode == info.st_ino;
+}
+
+// A folder that holds a mount of itself (or of a folder above it) never ends: walking it fails
+// with ELOOP instead of filling the disk.
+void enter(std::vector<Identity>& walking, const struct stat& folder) {
+  for (const Identity& outer : walking)
+    if (same(outer, folder)) throwErrno(ELOOP, "copy");
+  walking.push_back(Identity{folder.st_dev, folder.st_ino});
+}
 
 // Copies one item, not following symlinks, keeping modes and times. Where the copy meets
 // itself inside the source it leaves itself out and says so in `own`.
 // std::filesystem::copy sets a folder's mode before filling it, which breaks read-only folders.
 void copyTree(const fs::path& from, const fs::path& to, OwnCopy& own) {
   const struct stat info = lstatOrThrow(from);
-  if (own.top && info.st_dev == own.top->device && info.st_ino == own.top->inode) {
+  if (own.top && same(*own.top, info)) {
     own.met = true;
     return;
   }
@@ -144,6 +158,7 @@ void copyTree(const fs::path& from, const fs::path& to, OwnCopy& own) {
       const struct stat made = lstatOrThrow(to);
       own.top = Identity{made.st_dev, made.st_ino};
     }
+    enter(own.walking, info);
     for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
       if (!own.name.empty() && entry.path().filename() == own.name && entry.is_directory()) {
         own.met = true;
@@ -151,6 +166,7 @@ void copyTree(const fs::path& from, const fs::path& to, OwnCopy& own) {
       }
       copyTree(entry.path(), to / entry.path().filename(), own);
     }
+    own.walking.pop_back();
     if (::chmod(to.c_str(), info.st_mode & 07777) != 0) throwErrno(errno, "chmod");
   } else {
     throwErrno(ENOTSUP, "copy");  // sockets, pipes and devices are not copied
@@ -227,13 +243,16 @@ fs::path copyPlaced(const fs::path& source, const fs::path& folder, const std::s
 
 // Throws when `path` could not be removed: its folder must let us remove entries, and a folder
 // must let us list and empty it, all the way down. Sticky folders let only the owners remove.
-void checkRemovableEntry(const fs::path& path, const struct stat& info, const struct stat& parent) {
+void checkRemovableEntry(const fs::path& path, const struct stat& info, const struct stat& parent,
+                         std::vector<Identity>& walking) {
   const uid_t me = ::geteuid();
   if ((parent.st_mode & S_ISVTX) && me != 0 && me != info.st_uid && me != parent.st_uid) throwErrno(EPERM, "remove");
   if (!S_ISDIR(info.st_mode)) return;
   if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) throwErrno(errno, "remove");
+  enter(walking, info);
   for (const fs::directory_entry& entry : fs::directory_iterator(path))
-    checkRemovableEntry(entry.path(), lstatOrThrow(entry.path()), info);
+    checkRemovableEntry(entry.path(), lstatOrThrow(entry.path()), info, walking);
+  walking.pop_back();
 }
 
 void checkRemovable(const fs::path& path) {
@@ -241,7 +260,8 @@ void checkRemovable(const fs::path& path) {
   if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0) throwErrno(errno, "remove");
   struct stat folder {};
   if (::stat(parent.c_str(), &folder) != 0) throwErrno(errno, "stat");
-  checkRemovableEntry(path, lstatOrThrow(path), folder);
+  std::vector<Identity> walking;
+  checkRemovableEntry(path, lstatOrThrow(path), folder, walking);
 }
 
 // Copies back into `into` whatever of `from` it lacks, going into folders both have.

@@ -278,6 +278,23 @@ TEST(MoveInto, ACopyThatMeetsItselfInsideTheSourceIsRefused) {
   EXPECT_EQ(namesIn(copy / "2024"), std::set<std::string>{"a.jpg"});
 }
 
+// A folder holding a mount of itself has no end: a copy or a move of it fails instead of
+// copying the folder into itself, and touches nothing.
+TEST(MoveInto, AFolderHoldingAMountOfItselfIsRefused) {
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "a.jpg", "a");
+  BindMount loop(dir / "photos", dir / "photos" / "sub" / "alias");
+  if (!loop.ok()) GTEST_SKIP() << "cannot bind-mount here (mount(2) refused: needs root and CAP_SYS_ADMIN)";
+  fs::create_directory(dir / "dest");
+  EXPECT_EQ(errorOf([&] { Actions::copyInto(dir / "photos", dir / "dest", "photos"); }), std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(errorOf([&] { Actions::moveInto(dir / "photos", other.path, "photos"); }), std::errc::too_many_symbolic_link_levels);
+  EXPECT_TRUE(namesIn(dir / "dest").empty());
+  EXPECT_TRUE(namesIn(other.path).empty());
+  EXPECT_EQ(namesIn(dir / "photos"), (std::set<std::string>{"a.jpg", "sub"}));
+}
+
 TEST(MoveInto, AcrossFileSystemsCopiesThenRemovesTheSource) {
   OtherFileSystemDir other;
   if (other.path.empty()) GTEST_SKIP() << "no second file system";
