@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -270,7 +269,7 @@ std::size_t setCut(const std::vector<fs::path>& urls) {
   fs::create_directories(Paths::root(), ignored);
   // It names the user's files: readable by the user alone.
   if (const int error = Platform::FileIO::saveAtomically(Paths::cut(), encode(once), 0600)) {
-    std::string message = "剪切失败：" + std::string(std::strerror(error));
+    std::string message = "剪切失败：" + std::error_code(error, std::generic_category()).message();
     if (!dropOlderList()) message += "；上次剪切的列表没能清掉，粘贴仍会移动那些文件";
     throw Failure(message);
   }
