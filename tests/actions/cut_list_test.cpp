@@ -390,6 +390,22 @@ TEST(Paste, IntoItselfAndAlreadyThereAreJudgedByIdentity) {
   EXPECT_FALSE(fs::exists(Paths::cut()));
 }
 
+// Through a FUSE mirror the destination has device numbers of its own, so no identity gives it
+// away: the copy finds itself inside the source, and stops there instead of recursing into
+// itself until the path is too long, or being removed with the source.
+TEST(Paste, IntoItselfThroughAFuseMirrorMovesNothing) {
+  TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "2024" / "a.jpg", "a");
+  writeFile(dir / "photos" / "b.jpg", "b");
+  FuseMirror mirror(dir / "photos", dir / "mirror");
+  if (!mirror.ok()) GTEST_SKIP() << "no FUSE mirror here (bindfs and /dev/fuse needed)";
+  Actions::setCut({dir / "photos"});
+  EXPECT_EQ(failureOf([&] { Actions::paste(dir / "mirror" / "2024"); }), "有文件没移过去：“photos”不能移进它自己里面");
+  EXPECT_EQ(namesIn(dir / "photos"), (std::set<std::string>{"2024", "b.jpg"}));
+  EXPECT_EQ(namesIn(dir / "photos" / "2024"), std::set<std::string>{"a.jpg"});
+}
+
 // A paste killed part-way left its claim on the list and the hidden folder it was copying.
 // The next paste removes that copy, puts the list back (unless a newer cut replaced it) and
 // leaves the claims of pastes still running alone.

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 // Small helpers shared by the action tests.
@@ -78,6 +79,29 @@ class BindMount {
   }
   BindMount(const BindMount&) = delete;
   BindMount& operator=(const BindMount&) = delete;
+  bool ok() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// A FUSE mirror of `folder` at `at` (bindfs): the same files under device and inode numbers
+// of its own, as a network or FUSE view of a local folder shows them. ok() is false where
+// bindfs or FUSE is missing, and the test should skip.
+class FuseMirror {
+ public:
+  FuseMirror(const std::filesystem::path& folder, const std::filesystem::path& at) : at_(at) {
+    std::filesystem::create_directories(at);
+    mounted_ =
+        TestSupport::runProgram({"bindfs", "--no-allow-other", folder.string(), at.string()}, TestSupport::captured)
+            .status == 0;
+  }
+  ~FuseMirror() {
+    if (mounted_) TestSupport::runProgram({"fusermount", "-u", "-z", at_.string()}, TestSupport::captured);
+  }
+  FuseMirror(const FuseMirror&) = delete;
+  FuseMirror& operator=(const FuseMirror&) = delete;
   bool ok() const { return mounted_; }
 
  private:
