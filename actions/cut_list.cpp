@@ -1,20 +1,28 @@
 #include "actions/cut_list.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "actions/failure.h"
 #include "actions/place_item.h"
 #include "actions/url_path.h"
 #include "platform/file_io.h"
+#include "storage/log.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -146,26 +154,126 @@ std::vector<fs::path> itemsIn(const fs::path& file) {
   return items;
 }
 
+// A paste takes the list away as ".cut.json-PID-N.pasting", and while it copies a folder across
+// file systems it notes that copy's hidden temporary in ".cut.json-PID-N.copying", so that a
+// later paste can clean up after one that was killed.
+constexpr std::string_view claimPrefix = ".cut.json-";
+constexpr std::string_view claimSuffix = ".pasting";
+constexpr std::string_view noteSuffix = ".copying";
+
 // Takes the cut list away for one paste: renamed in one step, so that of two pastes at once
 // only one gets it and the other finds no list. Empty when there is no list.
 fs::path claimList() {
   static std::atomic<unsigned> counter{0};
-  const fs::path claim = Paths::root() / (".cut.json-" + std::to_string(::getpid()) + "-" +
-                                          std::to_string(counter++) + ".pasting");
+  const fs::path claim = Paths::root() / (std::string(claimPrefix) + std::to_string(::getpid()) + "-" +
+                                          std::to_string(counter++) + std::string(claimSuffix));
   if (::rename(Paths::cut().c_str(), claim.c_str()) == 0) return claim;
   return {};
+}
+
+fs::path noteOf(const fs::path& claim) {
+  std::string name = claim.filename().string();
+  name.resize(name.size() - claimSuffix.size());
+  return claim.parent_path() / (name + std::string(noteSuffix));
+}
+
+// The process that made a claim or note named ".cut.json-PID-N<suffix>", when the name is one.
+std::optional<pid_t> claimant(std::string_view name, std::string_view suffix) {
+  if (!name.starts_with(claimPrefix) || !name.ends_with(suffix)) return std::nullopt;
+  name.remove_prefix(claimPrefix.size());
+  name.remove_suffix(suffix.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9) return std::nullopt;
+  pid_t pid = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+bool isGone(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+time_t changedAt(const fs::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+// Cleans up after pastes whose process is gone: the hidden copy each was making is removed, and
+// the newest unfinished list is put back unless a newer cut has replaced it since.
+void recoverInterruptedPastes() {
+  const fs::path root = Paths::root();
+  DIR* folder = ::opendir(root.c_str());
+  if (!folder) return;
+  std::vector<fs::path> claims, notes;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (const auto pid = claimant(name, claimSuffix); pid && isGone(*pid)) claims.push_back(root / name);
+    if (const auto pid = claimant(name, noteSuffix); pid && isGone(*pid)) notes.push_back(root / name);
+  }
+  ::closedir(folder);
+
+  for (const fs::path& note : notes) {
+    const Platform::FileIO::WholeFile copy = Platform::FileIO::readWhole(note, 64 << 10);
+    if (copy.ok() && removeLeftover(copy.bytes))
+      Log::write("paste: removed the unfinished copy " + copy.bytes + " of an interrupted paste");
+    ::unlink(note.c_str());
+  }
+  std::sort(claims.begin(), claims.end(),
+            [](const fs::path& a, const fs::path& b) { return changedAt(a) > changedAt(b); });
+  for (const fs::path& claim : claims) {
+    if (::link(claim.c_str(), Paths::cut().c_str()) == 0)
+      Log::write("paste: put back the cut list of an interrupted paste");
+    else
+      Log::write("paste: dropped the cut list of an interrupted paste, a newer one is there");
+    ::unlink(claim.c_str());
+  }
 }
 
 // Standardised: "." and ".." resolved, repeated and trailing "/" dropped.
 std::string standardised(const fs::path& url) { return urlPath(url.lexically_normal()); }
 
+// Whether two paths name the same folder, by identity: a folder reached through a second
+// mount or a symlink is still the same folder.
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Empties a list that could not be removed (a folder closed to us, the file still ours), so
+// that it reads as no list. Whether no older list is left.
+bool dropOlderList() {
+  if (::unlink(Paths::cut().c_str()) == 0 || errno == ENOENT) return true;
+  const int fd = ::open(Paths::cut().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool emptied = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  ::close(fd);
+  return emptied;
+}
+
 }  // namespace
 
-void setCut(const std::vector<fs::path>& urls) {
+std::size_t setCut(const std::vector<fs::path>& urls) {
+  std::vector<fs::path> once;
+  std::unordered_set<std::string> seen;
+  for (const fs::path& url : urls) {
+    const std::string path = standardised(url);
+    // The root cannot be moved anywhere; a paste would only fail on it later.
+    if (path == "/") throw Failure("“/”不能剪切");
+    if (seen.insert(path).second) once.push_back(url);
+  }
+
   std::error_code ignored;
   fs::create_directories(Paths::root(), ignored);
   // It names the user's files: readable by the user alone.
-  Platform::FileIO::saveAtomically(Paths::cut(), encode(urls), 0600);
+  if (const int error = Platform::FileIO::saveAtomically(Paths::cut(), encode(once), 0600)) {
+    std::string message = "剪切失败：" + std::error_code(error, std::generic_category()).message();
+    if (!dropOlderList()) message += "；上次剪切的列表没能清掉，粘贴仍会移动那些文件";
+    throw Failure(message);
+  }
+  return once.size();
 }
 
 std::vector<fs::path> cutItems() { return itemsIn(Paths::cut()); }
@@ -178,10 +286,13 @@ void clearCut() {
 std::vector<fs::path> paste(const fs::path& into) {
   // Whatever happens, the list is forgotten: failed items are not kept for a retry. A new cut
   // made while this paste runs is a new list and stays.
+  recoverInterruptedPastes();
   struct Claim {
     fs::path file = claimList();
     ~Claim() {
-      if (!file.empty()) ::unlink(file.c_str());
+      if (file.empty()) return;
+      ::unlink(noteOf(file).c_str());
+      ::unlink(file.c_str());
     }
   } claim;
   const std::vector<fs::path> items = claim.file.empty() ? std::vector<fs::path>{} : itemsIn(claim.file);
@@ -194,21 +305,30 @@ std::vector<fs::path> paste(const fs::path& into) {
     problems += text;
   };
 
+  // The copy a move across file systems is making, noted for whoever finds this paste killed.
+  const TemporaryNote note = [&](const fs::path& temporary) {
+    Platform::FileIO::saveAtomically(noteOf(claim.file), urlPath(temporary), 0600);
+  };
+  const std::string intoItself = "”不能移进它自己里面";
   for (const fs::path& item : items) {
     const std::string standardItem = standardised(item);
     const std::string name = lastComponent(standardItem);
-    if (standardised(fs::path(standardItem).parent_path()) == destination) {
+    const fs::path parent = fs::path(standardItem).parent_path();
+    if (standardised(parent) == destination || sameFolder(parent, into)) {
       pasted.push_back(item);
     } else if (destination == standardItem || destination.starts_with(standardItem + "/")) {
-      problem("“" + name + "”不能移进它自己里面");
+      problem("“" + name + intoItself);
     } else {
       try {
-        pasted.push_back(moveInto(item, into, name));
+        pasted.push_back(moveInto(item, into, name, note));
+      } catch (const IntoItself&) {
+        problem("“" + name + intoItself);
       } catch (const MoveNotFinished& error) {
         problem("“" + name + "”：" + error.code().message() + "，完整的一份在“" + urlPath(error.whole) + "”");
       } catch (const std::system_error& error) {
         problem("“" + name + "”：" + error.code().message());
       }
+      ::unlink(noteOf(claim.file).c_str());
     }
   }
 

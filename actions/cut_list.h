@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
 namespace Actions {
 
-// Replaces the cut list (cut.json). Never fails; failures are ignored.
-void setCut(const std::vector<std::filesystem::path>& urls);
+// Replaces the cut list (cut.json) with `urls`, each path once, and returns how many it holds.
+// Throws Actions::Failure when the list cannot be saved (the older list is then dropped, so a
+// later paste never moves what an earlier cut named), and when the root folder "/" is asked to
+// be cut.
+std::size_t setCut(const std::vector<std::filesystem::path>& urls);
 
 // The stored items that still exist, in stored order. Never fails.
 std::vector<std::filesystem::path> cutItems();
@@ -15,7 +19,9 @@ std::vector<std::filesystem::path> cutItems();
 void clearCut();
 
 // Moves every cut item into `into`; returns the items now there. Throws Actions::Failure
-// "有文件没移过去：…" after trying every item. The cut list is always gone afterwards.
+// "有文件没移过去：…" after trying every item. The cut list is always gone afterwards. A paste
+// interrupted earlier (its process gone) first gets its list put back and its unfinished
+// hidden copy removed.
 std::vector<std::filesystem::path> paste(const std::filesystem::path& into);
 
 }  // namespace Actions

@@ -21,15 +21,18 @@ std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-fs::path freeURL(const fs::path& folder, const std::string& name) {
-  fs::path candidate = folder / name;
-  if (!somethingAt(candidate)) return candidate;
+fs::path freeURL(const fs::path& folder, const std::string& name) { return freeURL(folder, name, {}); }
+
+fs::path freeURL(const fs::path& folder, const std::string& name, const std::set<std::string>& taken) {
+  const auto isFree = [&](const std::string& candidate) {
+    return !taken.contains(candidate) && !somethingAt(folder / candidate);
+  };
+  if (isFree(name)) return folder / name;
   const auto [base, extension] = baseAndExtension(name);
   for (unsigned long long n = 2;; ++n) {
     std::string numbered = base + " " + std::to_string(n);
     if (!extension.empty()) numbered += "." + extension;
-    candidate = folder / numbered;
-    if (!somethingAt(candidate)) return candidate;
+    if (isFree(numbered)) return folder / numbered;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,11 @@ namespace Actions {
 
 // `name` in `folder` when nothing exists there, else "base N.ext" for the first free N >= 2.
 std::filesystem::path freeURL(const std::filesystem::path& folder, const std::string& name);
+
+// The same, also passing over the names in `taken`: names another writer took between our look
+// and our placing, which may still look free (a dangling symlink does).
+std::filesystem::path freeURL(const std::filesystem::path& folder, const std::string& name,
+                              const std::set<std::string>& taken);
 
 // The extension is what follows the last "."; the base is what comes before it. A name that is
 // only a leading dot followed by text (a hidden file) has no extension: the whole name is its

@@ -6,9 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
+#include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "actions/free_url.h"
 #include "platform/file_io.h"
@@ -67,9 +71,8 @@ void removeTree(const fs::path& path, std::error_code& error, Owner owner) {
   fs::remove(path, error);
 }
 
-// Copies one regular file into a new file `to` with `mode`. Our own loop rather than the
-// standard library's, whose fallback turns every failure (a full disk among them) into EIO.
-void copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
+// Opens a regular file for copying, never following a symlink and never waiting on a FIFO.
+int openSource(const fs::path& from) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) throwErrno(errno, "open");
   struct stat info {};
@@ -78,17 +81,33 @@ void copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     ::close(in);
     throwErrno(status, "open");
   }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    throwErrno(error, "open");
-  }
+  return in;
+}
+
+// Copies the content of the regular file `from` into `out`, then gives `out` the mode and
+// times of `info` (times are a courtesy).
+void copyContent(const fs::path& from, int out, const struct stat& info) {
+  const int in = openSource(from);
   int error = Platform::FileIO::copyAll(in, out);
-  if (error == 0 && ::fchmod(out, mode) != 0) error = errno;
   ::close(in);
-  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && ::fchmod(out, info.st_mode & 07777) != 0) error = errno;
   if (error != 0) throwErrno(error, "copy");
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  ::futimens(out, times);
+}
+
+// Copies one regular file into a new file `to`. Our own loop rather than the standard
+// library's, whose fallback turns every failure (a full disk among them) into EIO.
+void copyFile(const fs::path& from, const fs::path& to, const struct stat& info) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (out < 0) throwErrno(errno, "open");
+  try {
+    copyContent(from, out, info);
+  } catch (...) {
+    ::close(out);
+    throw;
+  }
+  if (::close(out) != 0) throwErrno(errno, "close");
 }
 
 struct Identity {
@@ -96,25 +115,58 @@ struct Identity {
   ino_t inode;
 };
 
-// Copies one item, not following symlinks, keeping modes and times. A folder copied into
-// itself (a folder template made inside that same folder) leaves its own copy out.
+// What a folder copy knows of itself, so that it never walks into what it is writing: the
+// identity of its top folder, and that folder's hidden name, which a view of the destination
+// through another file system (a FUSE mirror, with device numbers of its own) still shows.
+struct OwnCopy {
+  std::string name;  // empty: a copy to a name of the user's, which may occur anywhere
+  std::optional<Identity> top;
+  bool met = false;
+  std::vector<Identity> walking;  // the source folders being copied, outermost first
+};
+
+bool same(const Identity& identity, const struct stat& info) {
+  return identity.device == info.st_dev && identity.inode == info.st_ino;
+}
+
+// A folder that holds a mount of itself (or of a folder above it) never ends: walking it fails
+// with ELOOP instead of filling the disk.
+void enter(std::vector<Identity>& walking, const struct stat& folder) {
+  for (const Identity& outer : walking)
+    if (same(outer, folder)) throwErrno(ELOOP, "copy");
+  walking.push_back(Identity{folder.st_dev, folder.st_ino});
+}
+
+// Copies one item, not following symlinks, keeping modes and times. Where the copy meets
+// itself inside the source it leaves itself out and says so in `own`.
 // std::filesystem::copy sets a folder's mode before filling it, which breaks read-only folders.
-void copyTree(const fs::path& from, const fs::path& to, std::optional<Identity> skip) {
+void copyTree(const fs::path& from, const fs::path& to, OwnCopy& own) {
   const struct stat info = lstatOrThrow(from);
-  if (skip && info.st_dev == skip->device && info.st_ino == skip->inode) return;
+  if (own.top && same(*own.top, info)) {
+    own.met = true;
+    return;
+  }
 
   if (S_ISLNK(info.st_mode)) {
     fs::create_symlink(fs::read_symlink(from), to);
   } else if (S_ISREG(info.st_mode)) {
-    copyFile(from, to, info.st_mode & 07777);
+    copyFile(from, to, info);
+    return;
   } else if (S_ISDIR(info.st_mode)) {
     if (::mkdir(to.c_str(), S_IRWXU) != 0) throwErrno(errno, "mkdir");
-    if (!skip) {
+    if (!own.top) {
       const struct stat made = lstatOrThrow(to);
-      skip = Identity{made.st_dev, made.st_ino};
+      own.top = Identity{made.st_dev, made.st_ino};
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(from))
-      copyTree(entry.path(), to / entry.path().filename(), skip);
+    enter(own.walking, info);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+      if (!own.name.empty() && entry.path().filename() == own.name && entry.is_directory()) {
+        own.met = true;
+        continue;
+      }
+      copyTree(entry.path(), to / entry.path().filename(), own);
+    }
+    own.walking.pop_back();
     if (::chmod(to.c_str(), info.st_mode & 07777) != 0) throwErrno(errno, "chmod");
   } else {
     throwErrno(ENOTSUP, "copy");  // sockets, pipes and devices are not copied
@@ -124,15 +176,83 @@ void copyTree(const fs::path& from, const fs::path& to, std::optional<Identity> 
   ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);  // times are a courtesy
 }
 
+// How many times a name taken by another writer between our look and our placing is given up
+// for the next free one. Each retry means a writer that raced us and won; a hundred of them
+// means something else is wrong.
+constexpr int placingAttempts = 100;
+
+// Places with `place(target)` at the free name for `name`, taking the next free name while
+// another writer keeps winning the race for it (EEXIST).
+fs::path placeUnderFreeName(const fs::path& folder, const std::string& name,
+                            const std::function<void(const fs::path& target)>& place) {
+  std::set<std::string> taken;
+  for (int attempt = 0; attempt < placingAttempts; ++attempt) {
+    const fs::path target = freeURL(folder, name, taken);
+    try {
+      place(target);
+      return target;
+    } catch (const std::system_error& error) {
+      if (error.code() != std::errc::file_exists) throw;
+      taken.insert(target.filename().string());
+    }
+  }
+  throwErrno(EEXIST, "rename");
+}
+
+// Closes a descriptor at the end of a scope unless closed on purpose.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now; a write can fail as late as this (NFS, quotas). 0 or errno.
+  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
+
+ private:
+  int fd_;
+};
+
+// An unnamed file is linked in through its /proc/self/fd entry; without /proc the named
+// temporary is used.
+bool canLinkUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// A copy of a file, symlink or folder placed at the free name for `name`; `refuseItself`
+// turns a folder copy that met itself inside the source into IntoItself.
+fs::path copyPlaced(const fs::path& source, const fs::path& folder, const std::string& name, const TemporaryNote& note,
+                    bool refuseItself) {
+  const struct stat info = lstatOrThrow(source);
+  if (S_ISREG(info.st_mode))
+    return placeNewFile(folder, name, S_IRUSR | S_IWUSR, [&](int out) { copyContent(source, out, info); });
+  return placeNew(
+      folder, name,
+      [&](const fs::path& temporary) {
+        OwnCopy own;
+        own.name = temporary.filename().string();
+        copyTree(source, temporary, own);
+        if (own.met && refuseItself) throw IntoItself();
+      },
+      note);
+}
+
 // Throws when `path` could not be removed: its folder must let us remove entries, and a folder
 // must let us list and empty it, all the way down. Sticky folders let only the owners remove.
-void checkRemovableEntry(const fs::path& path, const struct stat& info, const struct stat& parent) {
+void checkRemovableEntry(const fs::path& path, const struct stat& info, const struct stat& parent,
+                         std::vector<Identity>& walking) {
   const uid_t me = ::geteuid();
   if ((parent.st_mode & S_ISVTX) && me != 0 && me != info.st_uid && me != parent.st_uid) throwErrno(EPERM, "remove");
   if (!S_ISDIR(info.st_mode)) return;
   if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) throwErrno(errno, "remove");
+  enter(walking, info);
   for (const fs::directory_entry& entry : fs::directory_iterator(path))
-    checkRemovableEntry(entry.path(), lstatOrThrow(entry.path()), info);
+    checkRemovableEntry(entry.path(), lstatOrThrow(entry.path()), info, walking);
+  walking.pop_back();
 }
 
 void checkRemovable(const fs::path& path) {
@@ -140,7 +260,8 @@ void checkRemovable(const fs::path& path) {
   if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0) throwErrno(errno, "remove");
   struct stat folder {};
   if (::stat(parent.c_str(), &folder) != 0) throwErrno(errno, "stat");
-  checkRemovableEntry(path, lstatOrThrow(path), folder);
+  std::vector<Identity> walking;
+  checkRemovableEntry(path, lstatOrThrow(path), folder, walking);
 }
 
 // Copies back into `into` whatever of `from` it lacks, going into folders both have.
@@ -148,7 +269,8 @@ void putBack(const fs::path& from, const fs::path& into) {
   struct stat info {};
   if (::lstat(into.c_str(), &info) != 0) {
     if (errno != ENOENT) throwErrno(errno, "lstat");
-    copyTree(from, into, std::nullopt);
+    OwnCopy own;
+    copyTree(from, into, own);
     return;
   }
   if (!S_ISDIR(info.st_mode)) return;
@@ -189,13 +311,12 @@ void renameNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 fs::path placeNew(const fs::path& folder, const std::string& name,
-                  const std::function<void(const fs::path& temporary)>& make) {
+                  const std::function<void(const fs::path& temporary)>& make, const TemporaryNote& note) {
   const fs::path temporary = freshTemporary(folder);
   try {
-    const fs::path target = freeURL(folder, name);
+    if (note) note(temporary);
     make(temporary);
-    renameNoReplace(temporary, target);
-    return target;
+    return placeUnderFreeName(folder, name, [&](const fs::path& target) { renameNoReplace(temporary, target); });
   } catch (...) {
     std::error_code ignored;
     removeTree(temporary, ignored, Owner::ours);
@@ -203,22 +324,70 @@ fs::path placeNew(const fs::path& folder, const std::string& name,
   }
 }
 
-fs::path copyInto(const fs::path& source, const fs::path& folder, const std::string& name) {
-  return placeNew(folder, name, [&](const fs::path& temporary) { copyTree(source, temporary, std::nullopt); });
+fs::path placeNewFile(const fs::path& folder, const std::string& name, mode_t mode,
+                      const std::function<void(int descriptor)>& write) {
+  Descriptor file(canLinkUnnamedFiles() ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1);
+  if (file.get() < 0) {
+    // EOPNOTSUPP: this file system has no unnamed files; EISDIR: this kernel does not know them.
+    if (canLinkUnnamedFiles() && errno != EOPNOTSUPP && errno != EISDIR) throwErrno(errno, "open");
+    return placeNew(folder, name, [&](const fs::path& temporary) {
+      Descriptor named(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      if (named.get() < 0) throwErrno(errno, "open");
+      write(named.get());
+      if (const int error = named.close()) throwErrno(error, "close");
+    });
+  }
+  write(file.get());
+  const std::string unnamed = "/proc/self/fd/" + std::to_string(file.get());
+  const fs::path target = placeUnderFreeName(folder, name, [&](const fs::path& target) {
+    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) throwErrno(errno, "link");
+  });
+  if (const int error = file.close()) {
+    ::unlink(target.c_str());
+    throwErrno(error, "close");
+  }
+  return target;
 }
 
-fs::path moveInto(const fs::path& source, const fs::path& folder, const std::string& name) {
-  const fs::path target = freeURL(folder, name);
+fs::path copyInto(const fs::path& source, const fs::path& folder, const std::string& name, const TemporaryNote& note) {
+  return copyPlaced(source, folder, name, note, false);
+}
+
+bool isInside(const fs::path& folder, const fs::path& item) {
+  struct stat own {};
+  if (::lstat(item.c_str(), &own) != 0 || !S_ISDIR(own.st_mode)) return false;
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) return false;
+  fs::path at = resolved;
+  std::free(resolved);
+  for (;;) {
+    struct stat info {};
+    if (::stat(at.c_str(), &info) == 0 && info.st_dev == own.st_dev && info.st_ino == own.st_ino) return true;
+    if (!at.has_relative_path()) return false;
+    at = at.parent_path();
+  }
+}
+
+bool removeLeftover(const fs::path& temporary) {
+  if (!temporary.is_absolute() || !temporary.filename().string().starts_with(".tandrel-")) return false;
+  struct stat info {};
+  if (::lstat(temporary.c_str(), &info) != 0) return false;
+  std::error_code error;
+  removeTree(temporary, error, Owner::ours);
+  return !error;
+}
+
+fs::path moveInto(const fs::path& source, const fs::path& folder, const std::string& name, const TemporaryNote& note) {
+  if (isInside(folder, source)) throw IntoItself();
   try {
-    renameNoReplace(source, target);
-    return target;
+    return placeUnderFreeName(folder, name, [&](const fs::path& target) { renameNoReplace(source, target); });
   } catch (const std::system_error& error) {
     if (error.code() != std::errc::cross_device_link) throw;
   }
   // Across file systems: copy, then remove the source. Removal is checked first, so that a
   // source that cannot go is never copied.
   checkRemovable(source);
-  const fs::path placed = copyInto(source, folder, name);
+  const fs::path placed = copyPlaced(source, folder, name, note, true);
   std::error_code removal;
   removeTree(source, removal, Owner::user);
   if (!removal) return placed;

@@ -39,8 +39,14 @@ void FinderSync::copyPath(const MenuItem* sender) {
 void FinderSync::cut(const MenuItem*) {
   const auto urls = targets(true);
   if (urls.empty()) return;
-  Actions::setCut(urls);
-  Log::write("cut " + std::to_string(urls.size()) + " item(s)");
+  std::size_t stored = 0;
+  try {
+    stored = Actions::setCut(urls);
+  } catch (const std::exception& error) {
+    report(error);
+    return;
+  }
+  Log::write("cut " + std::to_string(stored) + " item(s)");
 }
 
 void FinderSync::paste(const MenuItem*) {

@@ -66,8 +66,8 @@ std::filesystem::path VipsCodec::makeICNS(const std::filesystem::path& source) {
 
   try {
     const std::string bytes = Icns::write(elements);
-    return Actions::placeNew(source.parent_path(), source.stem().string() + ".icns",
-                             [&](const std::filesystem::path& temporary) { writeNewFile(temporary, bytes); });
+    return Actions::placeNewFile(source.parent_path(), source.stem().string() + ".icns", 0666,
+                                 [&](int descriptor) { writeBytes(descriptor, bytes); });
   } catch (const std::exception&) {
     throw fail(source, "生成 icns 失败");
   }

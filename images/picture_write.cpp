@@ -1,9 +1,5 @@
 #include "images/picture_write.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -22,31 +18,6 @@ namespace {
 
 // The platform's quality 0.9 on libjpeg's scale.
 constexpr int jpegQuality = 90;
-
-// A file the encoder writes through; created exclusively, so nothing that appeared under the
-// temporary name meanwhile is ever overwritten.
-class NewFile {
- public:
-  explicit NewFile(const std::filesystem::path& path)
-      : descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) {
-    if (descriptor_ < 0) throw std::system_error(errno, std::generic_category(), "open");
-  }
-  ~NewFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-
-  int descriptor() const { return descriptor_; }
-  void close() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0) throw std::system_error(errno, std::generic_category(), "close");
-  }
-
- private:
-  int descriptor_;
-};
 
 bool isGrey(const VImage& picture) {
   const VipsInterpretation kind = picture.interpretation();
@@ -129,11 +100,8 @@ std::filesystem::path write(VImage& picture, const std::filesystem::path& folder
   if (!withinPixelLimit(picture.width(), picture.height()))
     throw fail(Actions::freeURL(folder, name), std::string("写入失败") + tooManyPixels);
   try {
-    return Actions::placeNew(folder, name, [&](const std::filesystem::path& temporary) {
-      NewFile file(temporary);
-      encode(picture, format, file.descriptor());
-      file.close();
-    });
+    return Actions::placeNewFile(folder, name, 0666,
+                                 [&](int descriptor) { encode(picture, format, descriptor); });
   } catch (const NoEncoder&) {
     throw fail(Actions::freeURL(folder, name), "不能输出为 " + std::string(format.name()));
   } catch (const vips::VError&) {
@@ -150,11 +118,9 @@ VImage rgba8(const VImage& picture) {
   return rgb;
 }
 
-void writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
-  NewFile file(path);
-  if (const int error = Platform::FileIO::writeAll(file.descriptor(), bytes); error != 0)
+void writeBytes(int descriptor, std::string_view bytes) {
+  if (const int error = Platform::FileIO::writeAll(descriptor, bytes); error != 0)
     throw std::system_error(error, std::generic_category(), "write");
-  file.close();
 }
 
 }  // namespace Images::codec

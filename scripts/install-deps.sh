@@ -15,8 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # run: clipboard, notifications, MIME database
   xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
-  # tests: X server, private session bus, icns checker
-  xvfb xauth dbus dbus-x11 icnsutils
+  # tests: X server, private session bus, icns checker, a FUSE mirror of a folder
+  xvfb xauth dbus dbus-x11 icnsutils bindfs
   # tests: the installed packages' manual page
   man-db
   # tests: a private user database (the companion endpoint lives under the real home)

@@ -10,6 +10,7 @@
 #include "actions/failure.h"
 #include "file_fixtures.h"
 #include "storage/paths.h"
+#include "support/logged.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -81,9 +82,9 @@ TEST(CutList, KeepsWhatExistsInStoredOrderAndLeavesTheFileAlone) {
   writeFile(dir / "a", "");
   fs::create_directory(dir / "folder");
   fs::create_symlink(dir / "gone", dir / "dangling");
-  Actions::setCut({dir / "a", dir / "missing", dir / "folder/", dir / "dangling", dir / "a"});
+  Actions::setCut({dir / "a", dir / "missing", dir / "folder/", dir / "dangling"});
   const std::string stored = readFile(Paths::cut());
-  EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "a", dir / "folder", dir / "a"}));
+  EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "a", dir / "folder"}));
   EXPECT_EQ(readFile(Paths::cut()), stored);
 }
 
@@ -133,13 +134,30 @@ TEST(CutList, ToleratesAnyFileContent) {
   }
 }
 
-TEST(CutList, LongValidListIsRead) {
+TEST(CutList, LongValidListIsReadWithItsRepeats) {
   TestSupport::useFreshRoot();
   TestSupport::TempDir dir;
   writeFile(dir / "a", "");
-  const std::vector<fs::path> many(20000, dir / "a");
-  Actions::setCut(many);
-  EXPECT_EQ(Actions::cutItems().size(), many.size());
+  std::string list = "[";
+  for (int i = 0; i < 20000; ++i) list += "\"" + (dir / "a").string() + "\",";
+  list.back() = ']';
+  writeFile(Paths::cut(), list);
+  EXPECT_EQ(Actions::cutItems().size(), 20000u);
+}
+
+TEST(CutList, EachPathIsStoredOnceAndTheRootIsRefused) {
+  TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "a", "");
+  fs::create_directory(dir / "b");
+  const std::string d = dir.path().string();
+  EXPECT_EQ(Actions::setCut({dir / "a", d + "/b/", d + "//a", dir / "b", d + "/b/../a"}), 2u);
+  EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "a", dir / "b"}));
+
+  for (const fs::path root : {"/", "//", "/tmp/..", "/."}) {
+    EXPECT_EQ(failureOf([&] { Actions::setCut({dir / "a", root}); }), "“/”不能剪切") << root;
+    EXPECT_EQ(Actions::cutItems().size(), 2u) << "a refused cut changes nothing";
+  }
 }
 
 TEST(CutList, HugeOddOrSpecialFilesReadAsNoList) {
@@ -159,22 +177,52 @@ TEST(CutList, HugeOddOrSpecialFilesReadAsNoList) {
   EXPECT_TRUE(Actions::cutItems().empty());
 }
 
-TEST(CutList, UnwritableRootLeavesTheOlderList) {
+// A cut that is not saved says so, and drops the older list where it can, so that a later
+// paste does not move what an earlier cut named.
+TEST(CutList, UnsavedCutIsAFailureAndDropsTheOlderList) {
   const fs::path root = TestSupport::useFreshRoot();
   openToOthers(root);
   TestSupport::TempDir dir;
   openToOthers(dir.path());
   writeFile(dir / "a", "");
   writeFile(dir / "b", "");
+
+  // A read-only storage folder holding the user's own list: the list is emptied in place.
+  Actions::setCut({dir / "a"});
+  ASSERT_EQ(::chown(Paths::cut().c_str(), 65534, 65534), 0);
+  fs::permissions(root, fs::perms(0555));
+  {
+    Unprivileged asUser;
+    EXPECT_EQ(failureOf([&] { Actions::setCut({dir / "b"}); }), "剪切失败：Permission denied");
+    EXPECT_TRUE(Actions::cutItems().empty());
+  }
+  EXPECT_EQ(namesIn(root), (std::set<std::string>{"cut.json"}));
+
+  // A list that is not the user's to change (a root linked into someone else's folder): it
+  // stays, and the message says so.
+  fs::permissions(root, fs::perms(0755));
   Actions::setCut({dir / "a"});
   fs::permissions(root, fs::perms(0555));
   {
     Unprivileged asUser;
-    Actions::setCut({dir / "b"});
-    Actions::clearCut();
+    EXPECT_EQ(failureOf([&] { Actions::setCut({dir / "b"}); }),
+              "剪切失败：Permission denied；上次剪切的列表没能清掉，粘贴仍会移动那些文件");
   }
   EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "a"}));
-  EXPECT_EQ(namesIn(root), (std::set<std::string>{"cut.json"}));
+}
+
+TEST(CutList, UnsavedCutOnAFullDiskRemovesTheOlderList) {
+  TestSupport::SmallFileSystem small("64k");
+  if (!small.ok()) GTEST_SKIP() << "cannot mount a tmpfs";
+  setenv("TDL_HOME", small.path().c_str(), 1);
+  TestSupport::TempDir dir;
+  writeFile(dir / "a", "");
+  writeFile(dir / "b", "");
+  Actions::setCut({dir / "a"});
+  fillUp(small.path());
+  EXPECT_EQ(failureOf([&] { Actions::setCut({dir / "b"}); }), "剪切失败：No space left on device");
+  EXPECT_TRUE(Actions::cutItems().empty());
+  EXPECT_FALSE(fs::exists(Paths::cut()));
 }
 
 // --- paste --------------------------------------------------------------------------------------
@@ -224,12 +272,13 @@ TEST(Paste, IntoTheSameFolderMovesNothing) {
   TestSupport::useFreshRoot();
   TestSupport::TempDir dir;
   writeFile(dir / "a.txt", "a");
+  writeFile(dir / "b.txt", "b");
   fs::create_directory(dir / "sub");
-  const fs::path dotted = dir.path().string() + "/sub/../a.txt";
+  const fs::path dotted = dir.path().string() + "/sub/../b.txt";
   Actions::setCut({dir / "a.txt", dotted, dir / "sub"});
   EXPECT_EQ(Actions::paste(dir.path().string() + "//./"),
             (std::vector<fs::path>{dir / "a.txt", dotted, dir / "sub"}));
-  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.txt", "sub"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.txt", "b.txt", "sub"}));
   EXPECT_FALSE(fs::exists(Paths::cut()));
 }
 
@@ -309,4 +358,90 @@ TEST(Paste, PermissionProblemUsesThePlatformsReason) {
   EXPECT_EQ(readFile(dir / "locked" / "a.txt"), "a");
   EXPECT_TRUE(fs::is_empty(dir / "dest"));
   EXPECT_FALSE(fs::exists(Paths::cut()));
+}
+
+// However the destination is reached (a symlink, a second mount of the same files), a folder
+// is never moved into itself, and an item whose folder it already is stays where it is.
+TEST(Paste, IntoItselfAndAlreadyThereAreJudgedByIdentity) {
+  TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "2024" / "a.jpg", "a");
+  writeFile(dir / "photos" / "b.jpg", "b");
+  fs::create_symlink(dir / "photos", dir / "link");
+  const auto expectPhotosWhole = [&](const fs::path& into) {
+    EXPECT_EQ(namesIn(dir / "photos"), (std::set<std::string>{"2024", "b.jpg"})) << into;
+    EXPECT_EQ(namesIn(dir / "photos" / "2024"), std::set<std::string>{"a.jpg"}) << into;
+  };
+  const auto expectRefusedAndKept = [&](const fs::path& into) {
+    Actions::setCut({dir / "photos"});
+    EXPECT_EQ(failureOf([&] { Actions::paste(into); }), "有文件没移过去：“photos”不能移进它自己里面") << into;
+    expectPhotosWhole(into);
+    Actions::setCut({dir / "photos" / "b.jpg"});
+    EXPECT_EQ(Actions::paste(into.parent_path()), std::vector<fs::path>{dir / "photos" / "b.jpg"}) << into;
+    expectPhotosWhole(into);
+  };
+  expectRefusedAndKept(dir / "link" / "2024");
+
+  // The mount makes rename(2) fail with EXDEV: the move turns into copy and remove, and the
+  // copy would land inside the source that is then removed.
+  BindMount alias(dir / "photos", dir / "alias");
+  if (!alias.ok()) GTEST_SKIP() << "cannot bind-mount here (mount(2) refused: needs root and CAP_SYS_ADMIN)";
+  expectRefusedAndKept(dir / "alias" / "2024");
+  EXPECT_FALSE(fs::exists(Paths::cut()));
+}
+
+// Through a FUSE mirror the destination has device numbers of its own, so no identity gives it
+// away: the copy finds itself inside the source, and stops there instead of recursing into
+// itself until the path is too long, or being removed with the source.
+TEST(Paste, IntoItselfThroughAFuseMirrorMovesNothing) {
+  TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "2024" / "a.jpg", "a");
+  writeFile(dir / "photos" / "b.jpg", "b");
+  FuseMirror mirror(dir / "photos", dir / "mirror");
+  if (!mirror.ok()) GTEST_SKIP() << "no FUSE mirror here (bindfs and /dev/fuse needed)";
+  Actions::setCut({dir / "photos"});
+  EXPECT_EQ(failureOf([&] { Actions::paste(dir / "mirror" / "2024"); }), "有文件没移过去：“photos”不能移进它自己里面");
+  EXPECT_EQ(namesIn(dir / "photos"), (std::set<std::string>{"2024", "b.jpg"}));
+  EXPECT_EQ(namesIn(dir / "photos" / "2024"), std::set<std::string>{"a.jpg"});
+}
+
+// A paste killed part-way left its claim on the list and the hidden folder it was copying.
+// The next paste removes that copy, puts the list back (unless a newer cut replaced it) and
+// leaves the claims of pastes still running alone.
+TEST(Paste, CleansUpAfterAPasteThatWasKilled) {
+  const fs::path root = TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "a.txt", "a");
+  writeFile(dir / "b.txt", "b");
+  const fs::path unfinished = dir / "dest" / ".tandrel-Zz9abc";
+  writeFile(unfinished / "half" / "copy", "half");
+  fs::create_directory(dir / "here");
+  const auto killedPaste = [&](const std::vector<fs::path>& list, const std::string& copying) {
+    Actions::setCut(list);
+    const std::string stem = (root / (".cut.json-" + std::to_string(goneProcess()) + "-0")).string();
+    fs::rename(Paths::cut(), stem + ".pasting");
+    if (!copying.empty()) writeFile(stem + ".copying", copying);
+  };
+  killedPaste({dir / "a.txt", dir / "b.txt"}, unfinished.string());
+  const std::string running = ".cut.json-" + std::to_string(::getppid()) + "-0.pasting";
+  writeFile(root / running, "[]");
+
+  EXPECT_EQ(Actions::paste(dir / "here"), (std::vector<fs::path>{dir / "here" / "a.txt", dir / "here" / "b.txt"}));
+  EXPECT_TRUE(fs::is_empty(dir / "dest"));
+
+  // A newer cut wins over the list of a killed paste; a note naming anything but a hidden copy
+  // of ours removes nothing.
+  writeFile(dir / "c.txt", "c");
+  writeFile(dir / "d.txt", "d");
+  killedPaste({dir / "c.txt"}, (dir / "d.txt").string());
+  Actions::setCut({dir / "d.txt"});
+  EXPECT_EQ(Actions::paste(dir / "here"), std::vector<fs::path>{dir / "here" / "d.txt"});
+  EXPECT_TRUE(fs::exists(dir / "c.txt"));
+
+  EXPECT_EQ(namesIn(root), (std::set<std::string>{running, "tdl.log"}));
+  EXPECT_EQ(TestSupport::loggedMessages(),
+            (std::vector<std::string>{"paste: removed the unfinished copy " + unfinished.string() + " of an interrupted paste",
+                                      "paste: put back the cut list of an interrupted paste",
+                                      "paste: dropped the cut list of an interrupted paste, a newer one is there"}));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 // Small helpers shared by the action tests.
@@ -61,6 +64,68 @@ struct OtherFileSystemDir {
     fs::remove_all(path, ignored);
   }
 };
+
+// `folder` mounted a second time at `at` (a bind mount: the same files, the same device
+// numbers), for the life of the object. Needs the right to mount (root); without it ok() is
+// false, and the test should skip.
+class BindMount {
+ public:
+  BindMount(const std::filesystem::path& folder, const std::filesystem::path& at) : at_(at) {
+    std::filesystem::create_directories(at);
+    mounted_ = ::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~BindMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  bool ok() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// A FUSE mirror of `folder` at `at` (bindfs): the same files under device and inode numbers
+// of its own, as a network or FUSE view of a local folder shows them. ok() is false where
+// bindfs or FUSE is missing, and the test should skip.
+class FuseMirror {
+ public:
+  FuseMirror(const std::filesystem::path& folder, const std::filesystem::path& at) : at_(at) {
+    std::filesystem::create_directories(at);
+    mounted_ =
+        TestSupport::runProgram({"bindfs", "--no-allow-other", folder.string(), at.string()}, TestSupport::captured)
+            .status == 0;
+  }
+  ~FuseMirror() {
+    if (mounted_) TestSupport::runProgram({"fusermount", "-u", "-z", at_.string()}, TestSupport::captured);
+  }
+  FuseMirror(const FuseMirror&) = delete;
+  FuseMirror& operator=(const FuseMirror&) = delete;
+  bool ok() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// The id of a process that has ended, as a paste killed earlier left it.
+inline pid_t goneProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// Fills a file system until writing fails, as a full disk does.
+inline void fillUp(const std::filesystem::path& folder) {
+  const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string block(4096, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
 
 using TestSupport::namesIn;
 

@@ -51,20 +51,83 @@ void expectSampleFolder(const fs::path& folder) {
 
 }  // namespace
 
-TEST(PlaceNew, NameTakenBetweenProbeAndWriteFailsInsteadOfOverwriting) {
+// Another writer takes the free name between our look and our placing; a dangling symlink
+// looks free to the free-name rule but holds the name all the same. Every writer then takes
+// the next free name instead of failing.
+TEST(PlaceNew, NameTakenMeanwhileGoesToTheNextFreeName) {
   TestSupport::TempDir dir;
-  const auto code = errorOf([&] {
-    Actions::placeNew(dir.path(), "a.txt", [&](const fs::path& temporary) {
-      EXPECT_EQ(temporary.parent_path(), dir.path());
-      EXPECT_TRUE(temporary.filename().string().starts_with(".tandrel-"));
-      writeFile(temporary, "ours");
-      writeFile(dir / "a.txt", "theirs");  // another process takes the free name meanwhile
-    });
-  });
-  EXPECT_EQ(code, std::errc::file_exists);
-  EXPECT_EQ(code.message(), "File exists");
+  fs::create_symlink("nowhere", dir / "link.txt");
+  struct Case {
+    std::string name;
+    std::function<fs::path()> place;
+  };
+  const std::vector<Case> cases = {
+      {"placeNew", [&] {
+         return Actions::placeNew(dir.path(), "a.txt", [&](const fs::path& temporary) {
+           EXPECT_EQ(temporary.parent_path(), dir.path());
+           EXPECT_TRUE(temporary.filename().string().starts_with(".tandrel-"));
+           writeFile(temporary, "ours");
+           writeFile(dir / "a.txt", "theirs");
+         });
+       }},
+      {"placeNewFile", [&] {
+         return Actions::placeNewFile(dir.path(), "b.txt", 0644, [&](int descriptor) {
+           ASSERT_EQ(::write(descriptor, "ours", 4), 4);
+           writeFile(dir / "b.txt", "theirs");
+         });
+       }},
+      {"placeNew onto a dangling link",
+       [&] { return Actions::placeNew(dir.path(), "link.txt", [](const fs::path& t) { writeFile(t, "ours"); }); }},
+      {"copyInto a folder onto a dangling link", [&] {
+         writeFile(dir / "src" / "f", "ours");
+         fs::create_symlink("nowhere", dir / "dest" / "src");
+         return Actions::copyInto(dir / "src", dir / "dest", "src") / "f";
+       }},
+      {"moveInto onto a dangling link", [&] {
+         writeFile(dir / "c.txt", "ours");
+         fs::create_directory(dir / "into");
+         fs::create_symlink("nowhere", dir / "into" / "c.txt");
+         return Actions::moveInto(dir / "c.txt", dir / "into", "c.txt");
+       }},
+  };
+  fs::create_directory(dir / "dest");
+  const std::vector<fs::path> expected = {dir / "a 2.txt", dir / "b 2.txt", dir / "link 2.txt",
+                                          dir / "dest" / "src 2" / "f", dir / "into" / "c 2.txt"};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    fs::path placed;
+    EXPECT_NO_THROW(placed = cases[i].place()) << cases[i].name;
+    EXPECT_EQ(placed, expected[i]) << cases[i].name;
+    EXPECT_EQ(readFile(placed), "ours") << cases[i].name;
+  }
   EXPECT_EQ(readFile(dir / "a.txt"), "theirs");
-  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.txt"}));
+  EXPECT_EQ(readFile(dir / "b.txt"), "theirs");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.txt", "a 2.txt", "b.txt", "b 2.txt", "link.txt",
+                                                        "link 2.txt", "src", "dest", "into"}));
+}
+
+// A new single file is never seen half-written under any name, and a writer killed meanwhile
+// leaves nothing: while it is written the folder shows no entry at all.
+TEST(PlaceNewFile, NothingIsInTheFolderUntilTheFileIsWhole) {
+  ::umask(022);
+  TestSupport::TempDir dir;
+  std::set<std::string> seenWhileWriting = {"(not called)"};
+  const fs::path made = Actions::placeNewFile(dir.path(), "pic.png", 0640, [&](int descriptor) {
+    ASSERT_EQ(::write(descriptor, "half", 4), 4);
+    seenWhileWriting = namesIn(dir.path());
+  });
+  EXPECT_EQ(seenWhileWriting, std::set<std::string>{});
+  EXPECT_EQ(made, dir / "pic.png");
+  EXPECT_EQ(readFile(made), "half");
+  EXPECT_EQ(modeOf(made), 0640u);
+
+  // A failed write leaves nothing either.
+  EXPECT_EQ(errorOf([&] {
+              Actions::placeNewFile(dir.path(), "bad.png", 0644,
+                                    [](int) { throw std::system_error(ENOSPC, std::generic_category()); });
+            }),
+            std::errc::no_space_on_device);
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"pic.png"});
 }
 
 TEST(PlaceNew, FailingMakerLeavesNoTemporary) {
@@ -153,6 +216,83 @@ TEST(MoveInto, TakesTheFreeNameAndKeepsTheExistingItem) {
   EXPECT_EQ(readFile(dir / "dest" / "a.txt"), "kept");
   EXPECT_EQ(readFile(dir / "dest" / "a 2.txt"), "moved");
   EXPECT_FALSE(fs::exists(dir / "src" / "a.txt"));
+}
+
+// Whether a destination lies inside a folder is judged by what the folders are, not by how
+// their paths are spelled.
+TEST(IsInside, JudgedByIdentityNotByPathText) {
+  TestSupport::TempDir dir;
+  fs::create_directories(dir / "photos" / "2024");
+  fs::create_directories(dir / "photos-old");
+  writeFile(dir / "file", "");
+  fs::create_symlink(dir / "photos", dir / "alias");
+  fs::create_symlink(dir / "photos", dir / "photos" / "2024" / "loop");
+  struct Case {
+    fs::path folder, item;
+    bool inside;
+  };
+  const std::vector<Case> cases = {
+      {dir / "photos", dir / "photos", true},
+      {dir / "photos" / "2024", dir / "photos", true},
+      {dir / "alias" / "2024", dir / "photos", true},  // through a symlink
+      {dir.path().string() + "/photos/../photos/2024", dir / "photos", true},
+      {dir / "photos-old", dir / "photos", false},      // a longer name, not a subfolder
+      {dir.path(), dir / "photos", false},
+      {dir / "photos", dir / "photos" / "2024", false},
+      {dir / "photos" / "2024", dir / "alias", false},  // moving the link itself is fine
+      {dir / "photos" / "2024", dir / "file", false},
+      {dir / "missing", dir / "photos", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Actions::isInside(c.folder, c.item), c.inside) << c.folder << " in " << c.item;
+}
+
+TEST(MoveInto, IntoItselfThroughASymlinkMovesNothing) {
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "2024" / "a.jpg", "a");
+  fs::create_symlink(dir / "photos", dir / "alias");
+  EXPECT_THROW(Actions::moveInto(dir / "photos", dir / "alias" / "2024", "photos"), Actions::IntoItself);
+  EXPECT_EQ(namesIn(dir / "photos" / "2024"), std::set<std::string>{"a.jpg"});
+}
+
+// A copy across file systems that finds its own hidden folder inside the source is looking at
+// the destination through another mount (a FUSE mirror has device numbers of its own): it
+// would recurse into itself, and removing the source would remove the copy. The note shows
+// us the temporary's name, and we put that folder inside the source as such a mirror shows it.
+TEST(MoveInto, ACopyThatMeetsItselfInsideTheSourceIsRefused) {
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "2024" / "a.jpg", "a");
+  fs::path mirrored;
+  const auto mirrorShowsTheCopy = [&](const fs::path& temporary) {
+    mirrored = dir / "photos" / "2024" / temporary.filename();
+    fs::create_directory(mirrored);
+  };
+  EXPECT_THROW(Actions::moveInto(dir / "photos", other.path, "photos", mirrorShowsTheCopy), Actions::IntoItself);
+  EXPECT_EQ(readFile(dir / "photos" / "2024" / "a.jpg"), "a");
+  fs::remove(mirrored);
+  EXPECT_TRUE(namesIn(other.path).empty());
+
+  // Copying (a folder template made inside itself) leaves its own copy out instead.
+  const fs::path copy = Actions::copyInto(dir / "photos", other.path, "photos", mirrorShowsTheCopy);
+  EXPECT_EQ(namesIn(copy / "2024"), std::set<std::string>{"a.jpg"});
+}
+
+// A folder holding a mount of itself has no end: a copy or a move of it fails instead of
+// copying the folder into itself, and touches nothing.
+TEST(MoveInto, AFolderHoldingAMountOfItselfIsRefused) {
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "a.jpg", "a");
+  BindMount loop(dir / "photos", dir / "photos" / "sub" / "alias");
+  if (!loop.ok()) GTEST_SKIP() << "cannot bind-mount here (mount(2) refused: needs root and CAP_SYS_ADMIN)";
+  fs::create_directory(dir / "dest");
+  EXPECT_EQ(errorOf([&] { Actions::copyInto(dir / "photos", dir / "dest", "photos"); }), std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(errorOf([&] { Actions::moveInto(dir / "photos", other.path, "photos"); }), std::errc::too_many_symbolic_link_levels);
+  EXPECT_TRUE(namesIn(dir / "dest").empty());
+  EXPECT_TRUE(namesIn(other.path).empty());
+  EXPECT_EQ(namesIn(dir / "photos"), (std::set<std::string>{"a.jpg", "sub"}));
 }
 
 TEST(MoveInto, AcrossFileSystemsCopiesThenRemovesTheSource) {

@@ -88,6 +88,16 @@ TEST_F(CommandTest, ReportedErrorsGiveStatusOne) {
   const auto pasted = run({"run", "paste:0", "--target", (work / "Photos" / "inside").string()});
   EXPECT_EQ(pasted.status, 1);
   EXPECT_NE(pasted.err.find("Tandrel: 有文件没移过去：“Photos”不能移进它自己里面"), std::string::npos) << pasted.err;
+
+  // A cut that cannot be made or saved is no silent success.
+  const auto wholeDisk = run({"run", "cut:10000", "/"});
+  EXPECT_EQ(wholeDisk.status, 1);
+  EXPECT_NE(wholeDisk.err.find("Tandrel: “/”不能剪切"), std::string::npos) << wholeDisk.err;
+  std::filesystem::remove_all(root);
+  TestSupport::writeFile(root, "a file where the storage folder belongs");
+  const auto unsaved = run({"run", "cut:10000", (work / "Photos").string()});
+  EXPECT_EQ(unsaved.status, 1);
+  EXPECT_NE(unsaved.err.find("Tandrel: 剪切失败：Not a directory"), std::string::npos) << unsaved.err;
 }
 
 TEST_F(CommandTest, TerminalStartsInTheFolder) {

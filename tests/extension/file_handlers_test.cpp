@@ -105,6 +105,29 @@ TEST_F(FileHandlersTest, CutWithoutSelectionTakesTheFolder) {
   EXPECT_EQ(logLines(), std::vector<std::string>{"cut 1 item(s)"});
 }
 
+TEST_F(FileHandlersTest, CutCountsEachItemOnceAndReportsWhatItCannotDo) {
+  const auto a = file("a.txt");
+  extension(std::vector{a, work / "./a.txt", a}, work.path()).cut(nullptr);
+  EXPECT_EQ(Actions::cutItems(), std::vector<std::filesystem::path>{a});
+
+  // The root cannot be cut; a list that cannot be saved is no silent success either.
+  std::vector<std::string> shown;
+  const auto cutAndShow = [&](const std::filesystem::path& item) {
+    extension(std::vector{item}, work.path()).cut(nullptr);
+    desktop->queues.drain();
+    for (const auto& alert : desktop->alert.shown()) shown.push_back(alert.second);
+  };
+  cutAndShow("/");
+  std::filesystem::remove(Paths::cut());
+  std::filesystem::create_directory(Paths::cut());
+  cutAndShow(a);
+
+  const std::vector<std::string> messages = {"“/”不能剪切",
+                                             "剪切失败：Is a directory；上次剪切的列表没能清掉，粘贴仍会移动那些文件"};
+  EXPECT_EQ(shown, messages);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"cut 1 item(s)", "error: " + messages[0], "error: " + messages[1]}));
+}
+
 TEST_F(FileHandlersTest, PasteOfVanishedItemsPastesNothing) {
   Actions::setCut({work / "gone"});
   extension(std::nullopt, work.path()).paste(nullptr);

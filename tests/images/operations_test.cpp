@@ -1,6 +1,9 @@
 // The operations that make files: their names, sizes, refusals, and the icon file.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "images/icns.h"
 #include "images/operations.h"
 #include "images/picture_fixtures.h"
@@ -64,6 +67,38 @@ TEST(ImageConvert, NeverOverwritesAndPicksTheNextFreeName) {
   EXPECT_EQ(Images::codecModule().convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo.jpg");
   EXPECT_EQ(Images::codecModule().convert(dir / "photo.heif", Images::Format::jpg).filename(), "photo 2.jpg");
   EXPECT_EQ(Images::codecModule().convert(dir / "a.png", Images::Format::png).filename(), "a 2.png");
+}
+
+// A name that looks free may be taken by the time the picture is placed: by a dangling
+// symlink, or by another run making the same picture at the same moment. Every writer then
+// takes the next free name instead of failing.
+TEST(ImageOutputs, ANameTakenMeanwhileGoesToTheNextFreeName) {
+  TestSupport::TempDir dir;
+  save(quadrants(40, 30), dir / "pic.jpg");
+  for (const std::string name : {"pic.png", "pic 50%.jpg", "pic@1x.jpg", "pic@2x.jpg", "pic@3x.jpg", "pic.icns"})
+    fs::create_symlink("nowhere", dir / name);
+  Images::Codec& codec = Images::codecModule();
+  EXPECT_EQ(codec.convert(dir / "pic.jpg", Images::Format::png).filename(), "pic 2.png");
+  EXPECT_EQ(codec.resize(dir / "pic.jpg", Images::Resize::percent(50)).filename(), "pic 50% 2.jpg");
+  EXPECT_EQ(filenames(codec.exportScales(dir / "pic.jpg")),
+            (std::vector<std::string>{"pic@1x 2.jpg", "pic@2x 2.jpg", "pic@3x 2.jpg"}));
+  EXPECT_EQ(codec.makeICNS(dir / "pic.jpg").filename(), "pic 2.icns");
+
+  // Several conversions of one picture at once all succeed, each under a name of its own.
+  std::vector<std::thread> runs;
+  std::vector<std::string> made(6), failed(6);
+  for (size_t i = 0; i < made.size(); ++i)
+    runs.emplace_back([&, i] {
+      try {
+        made[i] = codec.convert(dir / "pic.jpg", Images::Format::png).filename().string();
+      } catch (const Actions::Failure& failure) {
+        failed[i] = failure.description;
+      }
+    });
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(failed, std::vector<std::string>(6));
+  EXPECT_EQ(std::set<std::string>(made.begin(), made.end()),
+            (std::set<std::string>{"pic 3.png", "pic 4.png", "pic 5.png", "pic 6.png", "pic 7.png", "pic 8.png"}));
 }
 
 TEST(ImageExportScales, ThirdsOfTheSourceUnderScaleNames) {
