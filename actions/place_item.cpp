@@ -96,10 +96,23 @@ struct Identity {
   ino_t inode;
 };
 
+void copyItem(const fs::path& from, const fs::path& to, std::optional<Identity> skip);
+
 // Copies one item, not following symlinks, keeping modes and times. A folder copied into
 // itself (a folder template made inside that same folder) leaves its own copy out.
 // std::filesystem::copy sets a folder's mode before filling it, which breaks read-only folders.
+// A failure names the deepest item that could not be copied.
 void copyTree(const fs::path& from, const fs::path& to, std::optional<Identity> skip) {
+  try {
+    copyItem(from, to, skip);
+  } catch (const CopyFailed&) {
+    throw;
+  } catch (const std::system_error& error) {
+    throw CopyFailed(error.code(), from);
+  }
+}
+
+void copyItem(const fs::path& from, const fs::path& to, std::optional<Identity> skip) {
   const struct stat info = lstatOrThrow(from);
   if (skip && info.st_dev == skip->device && info.st_ino == skip->inode) return;
 

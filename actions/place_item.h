@@ -16,9 +16,18 @@ namespace Actions {
 std::filesystem::path placeNew(const std::filesystem::path& folder, const std::string& name,
                                const std::function<void(const std::filesystem::path& temporary)>& make);
 
-// A copy of a file, symlink or whole folder, placed as above.
+// A copy of a file, symlink or whole folder, placed as above. Throws CopyFailed when an item
+// could not be copied.
 std::filesystem::path copyInto(const std::filesystem::path& source, const std::filesystem::path& folder,
                                const std::string& name);
+
+// A copy that stopped at one item inside what was copied (a FIFO, a file closed to us):
+// `item` is that item's source path, so the message can name it rather than its folder.
+struct CopyFailed : std::system_error {
+  CopyFailed(std::error_code reason, std::filesystem::path item)
+      : std::system_error(reason, "copy"), item(std::move(item)) {}
+  std::filesystem::path item;
+};
 
 // A move across file systems that copied the item but could not remove the source. Nothing is
 // lost and nothing is doubled: `whole` is where the one whole item is now (the source, put back
