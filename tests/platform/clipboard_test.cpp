@@ -127,7 +127,7 @@ TEST(Clipboard, AnUnreachableClipboardSaysWhy) {
   fs::create_directories(dir / "none");
   fs::create_directories(dir / "stuck");
   // A tool that never takes its input in: the hand-off gives up after its five seconds.
-  TestSupport::writeFile(dir / "stuck" / "xclip", "#!/bin/sh\nexec sleep 60\n");
+  TestSupport::writeFile(dir / "stuck" / "xclip", "#!/bin/sh\nexec /bin/sleep 60\n");
   fs::permissions(dir / "stuck" / "xclip", fs::perms::owner_all);
   const std::string path = "/usr/bin:/bin";  // where xclip is
   struct Case {
