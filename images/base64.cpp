@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "images/base64.h"
 #include "images/operations.h"
@@ -77,6 +78,8 @@ void appendPictureText(std::string& out, const std::filesystem::path& url, bool 
   // Regular files only: a FIFO would block the read, a device such as /dev/zero never ends.
   const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, sizeLimit);
   if (file.status == Platform::FileIO::WholeFile::Status::tooLarge) throw fail(url, tooLarge);
+  if (file.status == Platform::FileIO::WholeFile::Status::failed)  // gone, closed to us: say so
+    throw fail(url, std::string(unreadable) + "：" + std::generic_category().message(file.error));
   if (!file.ok()) throw fail(url, unreadable);
 
   const std::string prefix = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
