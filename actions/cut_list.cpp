@@ -325,6 +325,11 @@ std::vector<fs::path> paste(const fs::path& into) {
         problem("“" + name + intoItself);
       } catch (const MoveNotFinished& error) {
         problem("“" + name + "”：" + error.code().message() + "，完整的一份在“" + urlPath(error.whole) + "”");
+      } catch (const CopyFailed& error) {
+        // Inside a folder, the item that stopped the copy is named, as "folder/pipe".
+        const fs::path inside = fs::path(standardised(error.item)).lexically_relative(standardItem);
+        const std::string shown = inside.empty() || inside == "." ? name : urlPath(fs::path(name) / inside);
+        problem("“" + shown + "”：" + error.code().message());
       } catch (const std::system_error& error) {
         problem("“" + name + "”：" + error.code().message());
       }

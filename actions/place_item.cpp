@@ -137,10 +137,23 @@ void enter(std::vector<Identity>& walking, const struct stat& folder) {
   walking.push_back(Identity{folder.st_dev, folder.st_ino});
 }
 
+void copyItem(const fs::path& from, const fs::path& to, OwnCopy& own);
+
 // Copies one item, not following symlinks, keeping modes and times. Where the copy meets
 // itself inside the source it leaves itself out and says so in `own`.
 // std::filesystem::copy sets a folder's mode before filling it, which breaks read-only folders.
+// A failure names the deepest item that could not be copied.
 void copyTree(const fs::path& from, const fs::path& to, OwnCopy& own) {
+  try {
+    copyItem(from, to, own);
+  } catch (const CopyFailed&) {
+    throw;
+  } catch (const std::system_error& error) {
+    throw CopyFailed(error.code(), from);
+  }
+}
+
+void copyItem(const fs::path& from, const fs::path& to, OwnCopy& own) {
   const struct stat info = lstatOrThrow(from);
   if (own.top && same(*own.top, info)) {
     own.met = true;

@@ -33,7 +33,7 @@ std::filesystem::path placeNewFile(const std::filesystem::path& folder, const st
                                    const std::function<void(int descriptor)>& write);
 
 // A copy of a file, symlink or whole folder, placed as above. A folder copied into itself
-// leaves its own copy out.
+// leaves its own copy out. Throws CopyFailed when an item could not be copied.
 std::filesystem::path copyInto(const std::filesystem::path& source, const std::filesystem::path& folder,
                                const std::string& name, const TemporaryNote& note = {});
 
@@ -51,6 +51,14 @@ bool isInside(const std::filesystem::path& folder, const std::filesystem::path& 
 // Removes a hidden temporary of ours (its name begins ".tandrel-") that an interrupted placing
 // left; anything else is left alone. Whether something was removed.
 bool removeLeftover(const std::filesystem::path& temporary);
+
+// A copy that stopped at one item inside what was copied (a FIFO, a file closed to us):
+// `item` is that item's source path, so the message can name it rather than its folder.
+struct CopyFailed : std::system_error {
+  CopyFailed(std::error_code reason, std::filesystem::path item)
+      : std::system_error(reason, "copy"), item(std::move(item)) {}
+  std::filesystem::path item;
+};
 
 // A move across file systems that copied the item but could not remove the source. Nothing is
 // lost and nothing is doubled: `whole` is where the one whole item is now (the source, put back

@@ -71,8 +71,12 @@ std::vector<fs::path> templates() {
 
 fs::path newFile(const fs::path& from, const fs::path& in) {
   std::string wanted = "未命名";
-  if (const std::string extension = baseAndExtension(lastComponent(from)).second; !extension.empty())
-    wanted += "." + extension;
+  // An extension holding a line feed or another control character is no real extension, and
+  // would carry that character into the new file's name.
+  const std::string extension = baseAndExtension(lastComponent(from)).second;
+  const bool plain = std::none_of(extension.begin(), extension.end(),
+                                  [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  if (!extension.empty() && plain) wanted += "." + extension;
 
   fs::path made;
   try {

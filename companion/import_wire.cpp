@@ -176,6 +176,9 @@ Outcome outcomeFrom(long status, const std::string& body) {
   // The body is read before the status: a refusal carries its reason in it.
   Answer answer = read(body);
   if (status != 200) throw Problem::failed(answer.error.value_or("Ombrix 拒绝了请求"));
+  // No count of files can be below zero: such an answer is not one to report as a result.
+  if (answer.added < 0 || answer.duplicates < 0 || answer.failed < 0)
+    throw Problem::failed("Ombrix 的回答有误（数量是负数）");
 
   Outcome outcome;
   outcome.added = answer.added;

@@ -19,18 +19,20 @@ _tandrel() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W "menu run config version help --help --version" -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W "menu run config version help --help --version" -- "$cur")
     return
   fi
   local verb=${COMP_WORDS[1]}
 
   case $prev in
     --kind)
-      COMPREPLY=($(compgen -W "items container sidebar toolbar" -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W "items container sidebar toolbar" -- "$cur")
       return ;;
     --target)
+      # One folder per line, kept whole: "my dir" is one candidate and "*" is not expanded.
+      # Readline then quotes each as a file name.
       compopt -o filenames 2>/dev/null
-      COMPREPLY=($(compgen -d -- "$(_tandrel_unquote "$cur")"))
+      mapfile -t COMPREPLY < <(compgen -d -- "$(_tandrel_unquote "$cur")")
       return ;;
   esac
 
@@ -42,12 +44,12 @@ _tandrel() {
         [[ ${COMP_WORDS[i]} == --force ]] || rest+=("${COMP_WORDS[i]}")
       done
       case ${#rest[@]} in
-        0) COMPREPLY=($(compgen -W "show path set --help" -- "$cur")) ;;
+        0) mapfile -t COMPREPLY < <(compgen -W "show path set --help" -- "$cur") ;;
         1) [[ ${rest[0]} == set ]] &&
-             COMPREPLY=($(compgen -W "--force $("$command" config show 2>/dev/null |
-               sed -n 's/^  "\([A-Za-z]*\)" *:.*/\1/p')" -- "$cur")) ;;
+             mapfile -t COMPREPLY < <(compgen -W "--force $("$command" config show 2>/dev/null |
+               sed -n 's/^  "\([A-Za-z]*\)" *:.*/\1/p')" -- "$cur") ;;
         2) case ${rest[1]} in
-             show*) COMPREPLY=($(compgen -W "true false" -- "$cur")) ;;
+             show*) mapfile -t COMPREPLY < <(compgen -W "true false" -- "$cur") ;;
              terminal) compopt -o default 2>/dev/null ;;
            esac ;;
       esac
@@ -82,7 +84,7 @@ _tandrel() {
   if ((!ended)) && [[ $cur == -* ]]; then
     local flags="--kind --target --help --"
     [[ $verb == menu ]] && flags+=" --json --titles" || flags+=" --print"
-    COMPREPLY=($(compgen -W "$flags" -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W "$flags" -- "$cur")
     return
   fi
   if ((!item_slot)); then

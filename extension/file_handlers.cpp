@@ -32,8 +32,7 @@ void FinderSync::copyPath(const MenuItem* sender) {
   if (!style) return;
   const auto urls = targets(Tags::fromItemsMenu(tag));
   if (urls.empty()) return;
-  desktop_.pasteboard.clearContents();
-  desktop_.pasteboard.setString(Actions::pathText(urls, *style));
+  putOnClipboard(Actions::pathText(urls, *style));
 }
 
 void FinderSync::cut(const MenuItem*) {

@@ -50,6 +50,12 @@ bool FinderSync::isDirectory(const std::filesystem::path& url) {
   return std::filesystem::is_directory(url, error);
 }
 
+void FinderSync::putOnClipboard(const std::string& text) {
+  desktop_.pasteboard.clearContents();
+  if (const std::optional<std::string> why = desktop_.pasteboard.setString(text))
+    report(Actions::Failure("无法访问剪贴板：" + *why));
+}
+
 void FinderSync::report(const std::exception& error) {
   const auto* failure = dynamic_cast<const Actions::Failure*>(&error);
   std::string message = failure ? failure->description : std::string(error.what());

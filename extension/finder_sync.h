@@ -46,6 +46,8 @@ class FinderSync {
   // Start failures arrive later and are only logged.
   void open(const std::vector<std::filesystem::path>& items, const std::string& withApp);
   void openLaunching(const std::string& app);
+  // Replaces the clipboard's contents with `text`; a clipboard out of reach is reported.
+  void putOnClipboard(const std::string& text);
 
   Platform::Desktop desktop_;
 };

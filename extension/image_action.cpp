@@ -52,6 +52,5 @@ void FinderSync::imageAction(const MenuItem* sender) {
     report(error);  // the clipboard keeps what it held
     return;
   }
-  desktop_.pasteboard.clearContents();
-  desktop_.pasteboard.setString(text);
+  putOnClipboard(text);
 }

@@ -49,11 +49,17 @@ inline size_t makeICNS(Images::Codec& codec, const std::filesystem::path& pictur
   return 1;
 }
 
+// No picture measured: an empty clipboard would pass for a copy, so it keeps what it held and
+// the user hears why.
+inline std::string sizes(const Pictures& pictures) {
+  std::string text = Images::sizeText(pictures);
+  if (text.empty()) throw Actions::Failure("没有量出任何图片的尺寸，剪贴板没有改动");
+  return text;
+}
+
 template <bool dataURI>
 std::string base64(const Pictures& pictures) {
-  std::string text;
-  for (size_t i = 0; i < pictures.size(); ++i) text += (i ? "\n" : "") + Images::base64(pictures[i], dataURI);
-  return text;
+  return Images::base64Lines(pictures, dataURI);
 }
 
 using Images::Format;
@@ -76,7 +82,7 @@ inline constexpr Tool tools[] = {
     {15, "长边缩到 512", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
     {21, "导出 @1x @2x @3x", "square.stack.3d.up", true, true, detail::exportScales, nullptr},
     {22, "生成 icns 图标", "app.dashed", false, true, detail::makeICNS, nullptr},
-    {31, "拷贝尺寸", "ruler", true, false, nullptr, Images::sizeText},
+    {31, "拷贝尺寸", "ruler", true, false, nullptr, detail::sizes},
     {32, "拷贝 Base64", "number", false, false, nullptr, detail::base64<false>},
     {33, "拷贝 Data URI", "link", false, false, nullptr, detail::base64<true>},
 };

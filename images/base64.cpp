@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "images/base64.h"
 #include "images/operations.h"
@@ -16,6 +19,13 @@ namespace {
 constexpr std::size_t sizeLimit = 10'000'000;
 constexpr std::string_view tooLarge = "超过 10 MB，转成 Base64 太长了";
 constexpr std::string_view unreadable = "读取失败";
+
+// The most text all pictures of one request put on the clipboard together: far more than any
+// use of a data URI needs, and a bound on the memory that one choice of the menu may take.
+constexpr std::size_t totalLimit = std::size_t(64) << 20;
+constexpr std::string_view tooLongInAll = "Base64 文字合计超过 64 MB，太长了，剪贴板没有改动";
+
+constexpr std::size_t encodedLength(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -61,14 +71,47 @@ void appendBase64(std::string& out, std::string_view bytes) {
   }
 }
 
-std::string base64(const std::filesystem::path& url, bool dataURI) {
+namespace {
+
+// Appends the text of one picture to `out`, which stays within totalLimit.
+void appendPictureText(std::string& out, const std::filesystem::path& url, bool dataURI) {
   // Regular files only: a FIFO would block the read, a device such as /dev/zero never ends.
   const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, sizeLimit);
   if (file.status == Platform::FileIO::WholeFile::Status::tooLarge) throw fail(url, tooLarge);
+  if (file.status == Platform::FileIO::WholeFile::Status::failed)  // gone, closed to us: say so
+    throw fail(url, std::string(unreadable) + "：" + std::generic_category().message(file.error));
   if (!file.ok()) throw fail(url, unreadable);
 
-  std::string text = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
-  appendBase64(text, file.bytes);
+  const std::string prefix = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
+  if (out.size() + prefix.size() + encodedLength(file.bytes.size()) > totalLimit)
+    throw Actions::Failure(std::string(tooLongInAll));
+  out += prefix;
+  appendBase64(out, file.bytes);
+}
+
+}  // namespace
+
+std::string base64(const std::filesystem::path& url, bool dataURI) {
+  std::string text;
+  appendPictureText(text, url, dataURI);
+  return text;
+}
+
+std::string base64Lines(const std::vector<std::filesystem::path>& urls, bool dataURI) {
+  // Room for the whole text from the start, as the sizes are now: growing it would copy it, and
+  // for a while hold it twice.
+  std::size_t expected = 0;
+  for (const auto& url : urls) {
+    struct stat info {};
+    if (::stat(url.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= sizeLimit)
+      expected += encodedLength(std::size_t(info.st_size)) + 64;  // the line break and a data URI's prefix
+  }
+  std::string text;
+  text.reserve(std::min(expected, totalLimit));
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    if (i > 0) text += '\n';
+    appendPictureText(text, urls[i], dataURI);
+  }
   return text;
 }
 

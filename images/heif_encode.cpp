@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_io.h"
@@ -37,12 +38,17 @@ using Image = std::unique_ptr<heif_image, Releaser<heif_image_release>>;
 using Handle = std::unique_ptr<heif_image_handle, Releaser<heif_image_handle_release>>;
 using Options = std::unique_ptr<heif_encoding_options, Releaser<heif_encoding_options_free>>;
 
+// Where the encoded file goes, and the errno of a write that failed there.
+struct Output {
+  int descriptor;
+  int error = 0;
+};
+
 heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void* userdata) {
-  const int error = Platform::FileIO::writeAll(*static_cast<int*>(userdata), {static_cast<const char*>(data), size});
-  if (error == 0) return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
-  static thread_local std::string reason;
-  reason = std::strerror(error);
-  return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, reason.c_str()};
+  Output& output = *static_cast<Output*>(userdata);
+  output.error = Platform::FileIO::writeAll(output.descriptor, {static_cast<const char*>(data), size});
+  if (output.error == 0) return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+  return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, "write"};
 }
 
 void configure(heif_encoder* encoder, Format format) {
@@ -119,7 +125,11 @@ void encodeHeif(vips::VImage& picture, Format format, int descriptor) {
   image.reset();  // the encoded stream is all that is needed now
 
   heif_writer writer{1, &writeToDescriptor};
-  check(heif_context_write(context.get(), &writer, &descriptor));
+  Output output{descriptor};
+  const heif_error written = heif_context_write(context.get(), &writer, &output);
+  // The system's reason ("No space left on device") reaches the user as it is.
+  if (output.error != 0) throw std::system_error(output.error, std::generic_category(), "write");
+  check(written);
 }
 
 }  // namespace Images::codec

@@ -68,6 +68,8 @@ std::filesystem::path VipsCodec::makeICNS(const std::filesystem::path& source) {
     const std::string bytes = Icns::write(elements);
     return Actions::placeNewFile(source.parent_path(), source.stem().string() + ".icns", 0666,
                                  [&](int descriptor) { writeBytes(descriptor, bytes); });
+  } catch (const std::system_error& error) {
+    throw fail(source, "生成 icns 失败：" + error.code().message());
   } catch (const std::exception&) {
     throw fail(source, "生成 icns 失败");
   }

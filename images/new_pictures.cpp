@@ -1,6 +1,10 @@
 #include "images/new_pictures.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -45,8 +49,8 @@ std::filesystem::path loadAndWrite(const std::filesystem::path& source, const He
 }
 
 // A FIFO would block its reader until some writer comes, and a device such as /dev/zero never
-// ends: only regular files (or links to them) are handed to a decoder. Missing files are left
-// to the decoder, which words them as no readable picture.
+// ends: only regular files (or links to them) are handed to a decoder. Missing files are not
+// told apart here.
 bool isOtherThanRegular(const std::filesystem::path& url) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(url, error);
@@ -58,6 +62,10 @@ bool isOtherThanRegular(const std::filesystem::path& url) {
 
 void VipsCodec::ready(const std::filesystem::path& source) {
   if (isOtherThanRegular(source)) throw fail(source, "读取失败");
+  // A picture that went away, or is closed to us, says so instead of passing for a broken one.
+  const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw fail(source, "读取失败：" + std::generic_category().message(errno));
+  ::close(fd);
   if (!startVips()) throw fail(source, "读取失败：libvips 无法启动");
 }
 

@@ -24,5 +24,8 @@ Codec& codecFor(const std::filesystem::path& source);
 // Clipboard texts.
 std::string sizeText(const std::vector<std::filesystem::path>& urls);  // unreadable pictures give no line
 std::string base64(const std::filesystem::path& url, bool dataURI);   // throws Actions::Failure
+// The texts of all pictures, one per line, built in place; throws Actions::Failure at the first
+// picture that fails, or when the whole text would pass 64 MiB.
+std::string base64Lines(const std::vector<std::filesystem::path>& urls, bool dataURI);
 
 }  // namespace Images

@@ -19,6 +19,16 @@ namespace {
 // The platform's quality 0.9 on libjpeg's scale.
 constexpr int jpegQuality = 90;
 
+// The system's words in a libvips error, which it adds as "unix error: No space left on device";
+// empty when the error is libvips' own.
+std::string systemReason(std::string_view vipsError) {
+  constexpr std::string_view marker = "unix error: ";
+  const size_t at = vipsError.rfind(marker);
+  if (at == std::string_view::npos) return {};
+  const std::string_view reason = vipsError.substr(at + marker.size());
+  return std::string(reason.substr(0, reason.find('\n')));
+}
+
 bool isGrey(const VImage& picture) {
   const VipsInterpretation kind = picture.interpretation();
   return kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16;
@@ -104,8 +114,12 @@ std::filesystem::path write(VImage& picture, const std::filesystem::path& folder
                                  [&](int descriptor) { encode(picture, format, descriptor); });
   } catch (const NoEncoder&) {
     throw fail(Actions::freeURL(folder, name), "不能输出为 " + std::string(format.name()));
-  } catch (const vips::VError&) {
+  } catch (const std::system_error& error) {
+    throw fail(Actions::freeURL(folder, name), "写入失败：" + error.code().message());
+  } catch (const vips::VError& error) {
+    const std::string reason = systemReason(error.what());
     vips_error_clear();
+    if (!reason.empty()) throw fail(Actions::freeURL(folder, name), "写入失败：" + reason);
   } catch (const std::exception&) {
   }
   throw fail(Actions::freeURL(folder, name), "写入失败");

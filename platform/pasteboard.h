@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -9,7 +10,9 @@ class Pasteboard {
  public:
   virtual ~Pasteboard() = default;
   virtual void clearContents() = 0;
-  virtual void setString(const std::string& text) = 0;
+  // Nothing when the text is on the clipboard; else why it is not, in the user's words
+  // ("没有图形会话"), to follow "无法访问剪贴板：".
+  virtual std::optional<std::string> setString(const std::string& text) = 0;
 };
 
 }  // namespace Platform

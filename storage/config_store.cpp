@@ -1,8 +1,12 @@
 #include "storage/config_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <exception>
@@ -11,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "storage/config_defaults.h"
@@ -58,6 +63,19 @@ Reading readSettings(const std::filesystem::path& file) {
   }
   if (whole.error == ENOENT) return {};
   return {std::nullopt, std::generic_category().message(whole.error)};
+}
+
+// Where the settings really are: a symbolic link at `file` is followed (to a file that may
+// not exist yet), so that saving replaces the file it leads to, not the link.
+std::filesystem::path linkTarget(std::filesystem::path file) {
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error)) || error) return file;
+    const std::filesystem::path next = std::filesystem::read_symlink(file, error);
+    if (error) return file;
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+  return file;  // a loop of links: the save fails there with the system's reason
 }
 
 // The store's state. Never destroyed, so a late load on another thread during exit is safe.
@@ -121,10 +139,31 @@ bool save(const Config& config) {
   State& s = state();
   std::lock_guard guard(s.lock);
   Paths::ensure();
-  if (Platform::FileIO::saveAtomically(s.file, config.encode()) != 0) return false;
+  if (Platform::FileIO::saveAtomically(linkTarget(s.file), config.encode()) != 0) return false;
   s.cached.reset();
   s.stamp.reset();
   return true;
+}
+
+WriteLock::WriteLock() {
+  std::error_code ignored;
+  std::filesystem::create_directories(Paths::root(), ignored);
+  const std::filesystem::path file = Paths::root() / ".config.json.lock";
+  descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor_ < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
+    if (std::chrono::steady_clock::now() >= deadline) {
+      busy_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+WriteLock::~WriteLock() {
+  if (descriptor_ >= 0) ::close(descriptor_);  // closing lets the lock go
 }
 
 }  // namespace ConfigStore

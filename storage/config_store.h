@@ -22,7 +22,25 @@ Config load();
 // would lose whatever the user had in it.
 std::optional<std::string> problem();
 
-// Writes the record atomically; false when it could not be written.
+// Writes the record atomically; false when it could not be written. A settings file that is a
+// symbolic link stays one: the file it leads to is replaced.
 bool save(const Config& config);
+
+// Holds the settings for one load-change-save among processes (an flock on a lock file in the
+// storage folder), so two writers at once never lose each other's change. Waits a few seconds
+// at most for another writer; busy() tells when that was not enough. Where no lock file can be
+// made (a folder closed to us), nothing is locked and the save says what is wrong.
+class WriteLock {
+ public:
+  WriteLock();
+  ~WriteLock();
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  bool busy() const { return busy_; }
+
+ private:
+  int descriptor_ = -1;
+  bool busy_ = false;
+};
 
 }  // namespace ConfigStore

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/escape_controls.h"
 #include "platform/file_io.h"
 #include "storage/log_stamp.h"
 #include "storage/paths.h"
@@ -197,7 +198,8 @@ void write(std::string_view message) {
   // The stamp is the moment of the call, not of the write.
   char stamp[detail::kStampLength];
   detail::formatStamp(std::time(nullptr), stamp);
-  writer().push(stamp, message);
+  // One record is one line: a name holding a line feed must not forge the next record.
+  writer().push(stamp, Platform::escapeControls(message));
 }
 
 void flush() { writer().flush(); }

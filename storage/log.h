@@ -7,6 +7,8 @@
 // writeOnCallingThread).
 namespace Log {
 
+// One line, "<UTC stamp> <message>", with the message's control characters escaped
+// (Platform::escapeControls).
 void write(std::string_view message);
 
 // Returns when every line queued before the call has been written or dropped.

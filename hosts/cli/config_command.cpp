@@ -3,10 +3,12 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include "hosts/cli/arguments.h"
+#include "platform/escape_controls.h"
 #include "storage/config_store.h"
 #include "storage/paths.h"
 
@@ -55,6 +57,22 @@ void set(Config& config, const std::string& key, const std::string& value) {
     throw UsageError("unknown setting \"" + key + "\"");
 }
 
+// The application paths a change names that lead nowhere: saved all the same (the menu leaves
+// such an application out), but the user hears of the likely typo.
+void warnAboutMissing(const Config& config, const std::string& key) {
+  std::vector<std::string> paths;
+  if (key == "terminal") paths.push_back(config.terminal);
+  if (key == "editors") paths = config.editors;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) == 0) continue;
+    std::cerr << "tandrel: warning: " << key << " names " << Platform::escapeControls(path)
+              << ", which is not there; saved anyway\n";
+  }
+}
+
+std::string shown(const std::filesystem::path& path) { return Platform::escapeControls(path.string()); }
+
 }  // namespace
 
 int runConfigCommand(const std::vector<std::string>& words, bool force) {
@@ -69,7 +87,13 @@ int runConfigCommand(const std::vector<std::string>& words, bool force) {
   }
   if (action == "set" && words.size() == 3) {
     if (!validUtf8(words[2])) {
-      std::cerr << "tandrel: the value for " << words[1] << " is not valid UTF-8 text; nothing was changed\n";
+      std::cerr << "tandrel: the value for " << Platform::escapeControls(words[1])
+                << " is not valid UTF-8 text; nothing was changed\n";
+      return 1;
+    }
+    const ConfigStore::WriteLock lock;
+    if (lock.busy()) {
+      std::cerr << "tandrel: the settings are being changed by another process; nothing was changed\n";
       return 1;
     }
     Config config = ConfigStore::load();
@@ -77,15 +101,17 @@ int runConfigCommand(const std::vector<std::string>& words, bool force) {
     // Saving over a file that does not read would put the defaults in place of everything the
     // user had in it; the menu's quiet fallback to the defaults is no reason to make that final.
     if (const std::optional<std::string> problem = ConfigStore::problem(); problem && !force) {
-      std::cerr << "tandrel: the settings file " << Paths::config().string() << " cannot be read: " << *problem
-                << "\nNothing was changed. Mend the file, or use 'tandrel config set --force " << words[1]
+      std::cerr << "tandrel: the settings file " << shown(Paths::config()) << " cannot be read: "
+                << Platform::escapeControls(*problem) << "\nNothing was changed. Mend the file, or use 'tandrel config set --force "
+                << Platform::escapeControls(words[1])
                 << " VALUE' to write it anew from the defaults.\n";
       return 1;
     }
     if (!ConfigStore::save(config)) {
-      std::cerr << "tandrel: cannot write " << Paths::config().string() << "\n";
+      std::cerr << "tandrel: cannot write " << shown(Paths::config()) << "\n";
       return 1;
     }
+    warnAboutMissing(config, words[1]);
     return 0;
   }
   throw UsageError("config takes show, path or set KEY VALUE");

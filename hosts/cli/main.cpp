@@ -9,6 +9,7 @@
 #include "hosts/cli/command_desktop.h"
 #include "hosts/cli/config_command.h"
 #include "hosts/cli/menu_output.h"
+#include "platform/escape_controls.h"
 #include "storage/log.h"
 
 namespace {
@@ -73,10 +74,10 @@ int main(int argc, char** argv) {
       case Arguments::Verb::help: break;
     }
   } catch (const UsageError& error) {
-    std::cerr << "tandrel: " << error.what() << "\n" << "Run 'tandrel --help' for usage.\n";
+    std::cerr << "tandrel: " << Platform::escapeControls(error.what()) << "\n" << "Run 'tandrel --help' for usage.\n";
     return usageStatus;
   } catch (const std::filesystem::filesystem_error& error) {
-    std::cerr << "tandrel: " << error.what() << "\n";
+    std::cerr << "tandrel: " << Platform::escapeControls(error.what()) << "\n";
     return 1;
   }
   return 0;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/escape_controls.h"
+
 namespace {
 
 void appendText(const Menu& menu, int depth, std::string& out) {
@@ -11,7 +13,8 @@ void appendText(const Menu& menu, int depth, std::string& out) {
       out += "--------\n";
       continue;
     }
-    out += item.title + "    [" + item.action + " " + std::to_string(item.tag) + "]\n";
+    // Titles are template and file names: shown, never acted on by the terminal.
+    out += Platform::escapeControls(item.title) + "    [" + item.action + " " + std::to_string(item.tag) + "]\n";
     if (item.submenu) appendText(*item.submenu, depth + 1, out);
   }
 }
@@ -36,7 +39,11 @@ nlohmann::ordered_json toJSON(const Menu& menu) {
 
 void appendTitles(const Menu& menu, const std::string& prefix, std::string& out) {
   for (const MenuItem& item : menu.items) {
-    if (item.separator || item.title.empty() || item.title.find_first_of("/\n\r") != std::string::npos) continue;
+    // A title with "/" cannot be told apart from a path of titles; one that cannot be shown as it
+    // is (control characters) is not offered to the shell.
+    if (item.separator || item.title.empty() || item.title.find('/') != std::string::npos ||
+        Platform::escapeControls(item.title) != item.title)
+      continue;
     const std::string path = prefix + item.title;
     if (item.submenu) {
       out += path + "/\n";

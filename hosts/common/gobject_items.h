@@ -11,6 +11,7 @@
 #include "hosts/common/menu_source.h"
 #include "hosts/common/menu_walk.h"
 #include "hosts/common/storage_watch.h"
+#include "platform/escape_controls.h"
 
 // What the GTK file managers' modules share: their menu items and menus are GObjects.
 namespace Hosts {
@@ -91,7 +92,7 @@ GList* providerMenu(gpointer provider, MakeRequest request, MenuAdapter<Owned<It
     if (!menu) return nullptr;
     return listOf(walk(*menu, std::make_shared<const Request>(*asked), adapter));
   } catch (const std::exception& error) {
-    g_message("Tandrel: no menu: %s", error.what());
+    g_message("Tandrel: no menu: %s", Platform::escapeControls(error.what()).c_str());
   } catch (...) {
     g_message("Tandrel: no menu");
   }

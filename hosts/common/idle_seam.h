@@ -11,7 +11,7 @@ namespace Hosts {
 
 struct IdlePasteboard : Platform::Pasteboard {
   void clearContents() override {}
-  void setString(const std::string&) override {}
+  std::optional<std::string> setString(const std::string&) override { return std::nullopt; }
 };
 struct IdleAlert : Platform::Alert {
   void show(const std::string&, const std::string&) override {}

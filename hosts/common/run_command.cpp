@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "platform/escape_controls.h"
 #include "platform/linux/child_process.h"
 #include "storage/log.h"
 
@@ -32,11 +33,12 @@ void run(const Choice& choice) noexcept {
   try {
     const std::string command = tandrelCommand();
     if (auto error = Platform::Linux::startDetached(runArguments(command, choice))) {
-      g_message("Tandrel: cannot start %s: %s", command.c_str(), error->c_str());
+      g_message("Tandrel: cannot start %s: %s", Platform::escapeControls(command).c_str(),
+                Platform::escapeControls(*error).c_str());
       Log::write("error: cannot start " + command + ": " + *error);
     }
   } catch (const std::exception& error) {
-    g_message("Tandrel: %s", error.what());
+    g_message("Tandrel: %s", Platform::escapeControls(error.what()).c_str());
   } catch (...) {
     g_message("Tandrel: unknown failure");
   }

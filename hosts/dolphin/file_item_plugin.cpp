@@ -8,6 +8,7 @@
 
 #include "hosts/common/menu_source.h"
 #include "hosts/dolphin/menu_request.h"
+#include "platform/escape_controls.h"
 #include "storage/log.h"
 
 K_PLUGIN_CLASS_WITH_JSON(TandrelFileItemPlugin, "tandrel.json")
@@ -27,7 +28,7 @@ QList<QAction*> TandrelFileItemPlugin::actions(const KFileItemListProperties& it
   try {
     return build(items, parentWidget);
   } catch (const std::exception& error) {
-    qInfo("Tandrel: no menu: %s", error.what());
+    qInfo("Tandrel: no menu: %s", Platform::escapeControls(error.what()).c_str());
   } catch (...) {
     qInfo("Tandrel: no menu");
   }

@@ -142,9 +142,16 @@ class Pasteboard : public Platform::Pasteboard {
     text_.reset();
     ++clears_;
   }
-  void setString(const std::string& text) override {
+  std::optional<std::string> setString(const std::string& text) override {
     std::lock_guard lock(mutex_);
+    if (failure_) return failure_;
     text_ = text;
+    return std::nullopt;
+  }
+  // Makes every later setString fail with `reason`, the clipboard unchanged.
+  void failWith(std::string reason) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::move(reason);
   }
   std::optional<std::string> text() const {
     std::lock_guard lock(mutex_);
@@ -163,6 +170,7 @@ class Pasteboard : public Platform::Pasteboard {
  private:
   mutable std::mutex mutex_;
   std::optional<std::string> text_;
+  std::optional<std::string> failure_;
   int clears_ = 0;
 };
 

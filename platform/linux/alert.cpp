@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/escape_controls.h"
 #include "platform/linux/child_process.h"
 #include "platform/linux/session_bus.h"
 
@@ -22,7 +23,9 @@ bool graphicalSession() {
 }  // namespace
 
 void Alert::show(const std::string& title, const std::string& message) {
-  const std::string line = title + ": " + message + "\n";
+  // The terminal gets the message with its control characters escaped; the notification, which
+  // shows them harmlessly, keeps its line breaks.
+  const std::string line = title + ": " + escapeControls(message) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 

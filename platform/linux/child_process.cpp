@@ -63,10 +63,11 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argv,
   return std::string(error->message);
 }
 
-bool runWithInput(const std::vector<std::string>& argv, const std::string& input, std::chrono::milliseconds limit) {
+RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,
+                        std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int in[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(in, O_CLOEXEC) != 0) return RunOutcome::notStarted;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -94,7 +95,7 @@ bool runWithInput(const std::vector<std::string>& argv, const std::string& input
   close(in[0]);
   if (failed != 0) {
     close(in[1]);
-    return false;
+    return RunOutcome::notStarted;
   }
 
   fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
@@ -105,15 +106,15 @@ bool runWithInput(const std::vector<std::string>& argv, const std::string& input
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return false;
+    if (done < 0 && errno != EINTR) return RunOutcome::failed;
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      return false;
+      return RunOutcome::timedOut;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunOutcome::exited : RunOutcome::failed;
 }
 
 }  // namespace Platform::Linux

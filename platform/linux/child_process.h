@@ -19,9 +19,12 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argv,
                                          const std::filesystem::path& workingDirectory = {},
                                          bool silent = false);
 
+enum class RunOutcome { exited, notStarted, failed, timedOut };
+
 // Runs a program with `input` on its standard input and its output discarded, and waits for it
-// to exit, at most `limit` (then it is killed). True when it started and exited with status 0.
-bool runWithInput(const std::vector<std::string>& argv, const std::string& input,
-                  std::chrono::milliseconds limit);
+// to exit, at most `limit` (then it is killed). `exited` means it exited with status 0,
+// `failed` with another status or a signal.
+RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,
+                        std::chrono::milliseconds limit);
 
 }  // namespace Platform::Linux

@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -35,12 +35,23 @@ std::optional<std::vector<std::string>> copyCommand() {
 
 }  // namespace
 
-void Clipboard::setString(const std::string& text) {
+std::optional<std::string> Clipboard::setString(const std::string& text) {
+  if (!isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY")) return "没有图形会话";
+  const auto command = copyCommand();
+  if (!command) {
+    if (!isSet("DISPLAY")) return "找不到 wl-copy";
+    return isSet("WAYLAND_DISPLAY") ? "找不到 wl-copy、xclip 或 xsel" : "找不到 xclip 或 xsel";
+  }
+  const std::string tool = std::filesystem::path(command->front()).filename().string();
   // The tools hand the text to a copy of themselves that serves it and return at once; the limit
   // only guards against a display that does not answer.
-  const auto command = copyCommand();
-  if (command && runWithInput(*command, text, std::chrono::seconds(5))) return;
-  std::fputs("Tandrel: 无法访问剪贴板\n", stderr);
+  switch (runWithInput(*command, text, std::chrono::seconds(5))) {
+    case RunOutcome::exited: return std::nullopt;
+    case RunOutcome::notStarted: return tool + " 无法启动";
+    case RunOutcome::failed: return tool + " 没有收下文字";
+    case RunOutcome::timedOut: break;
+  }
+  return tool + " 5 秒内没有收下文字";
 }
 
 }  // namespace Platform::Linux

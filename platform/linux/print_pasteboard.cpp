@@ -2,9 +2,11 @@
 
 namespace Platform::Linux {
 
-void PrintPasteboard::setString(const std::string& text) {
+std::optional<std::string> PrintPasteboard::setString(const std::string& text) {
   out_ << text << '\n';
   out_.flush();
+  if (!out_) return "标准输出写不进去";
+  return std::nullopt;
 }
 
 }  // namespace Platform::Linux

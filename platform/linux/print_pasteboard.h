@@ -12,7 +12,7 @@ class PrintPasteboard : public Pasteboard {
  public:
   explicit PrintPasteboard(std::ostream& out) : out_(out) {}
   void clearContents() override {}
-  void setString(const std::string& text) override;
+  std::optional<std::string> setString(const std::string& text) override;
 
  private:
   std::ostream& out_;

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/escape_controls.h"
+
 namespace Platform::Linux {
 namespace {
 
@@ -12,7 +14,7 @@ void runGuarded(const Task& task) {
   try {
     task();
   } catch (const std::exception& e) {
-    const std::string line = std::string("Tandrel: task failed: ") + e.what() + "\n";
+    const std::string line = std::string("Tandrel: task failed: ") + escapeControls(e.what()) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   } catch (...) {
     std::fputs("Tandrel: task failed\n", stderr);

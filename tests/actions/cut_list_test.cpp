@@ -339,6 +339,21 @@ TEST(Paste, CollectsProblemsAndMovesTheRest) {
   EXPECT_FALSE(fs::exists(Paths::cut()));
 }
 
+TEST(Paste, AFolderThatCannotBeCopiedAcrossNamesTheItemInsideThatStopsIt) {
+  TestSupport::useFreshRoot();
+  OtherFileSystemDir other;
+  if (other.path.empty()) GTEST_SKIP() << "no second file system";
+  TestSupport::TempDir dir;
+  writeFile(dir / "photos" / "a.png", "a");
+  fs::create_directories(dir / "photos" / "inner");
+  ASSERT_EQ(::mkfifo((dir / "photos" / "inner" / "pipe").c_str(), 0600), 0);
+  Actions::setCut({dir / "photos"});
+  EXPECT_EQ(failureOf([&] { Actions::paste(other.path); }),
+            "有文件没移过去：“photos/inner/pipe”：Operation not supported");
+  EXPECT_EQ(readFile(dir / "photos" / "a.png"), "a");
+  EXPECT_TRUE(fs::is_empty(other.path));
+}
+
 TEST(Paste, PermissionProblemUsesThePlatformsReason) {
   const fs::path root = TestSupport::useFreshRoot();
   openToOthers(root);

@@ -171,6 +171,12 @@ TEST(NewFile, NameWithoutExtensionAndOddFolders) {
     EXPECT_EQ(Actions::newFile(dir / "Makefile", dir / folder), dir / folder / "未命名") << folder;
     EXPECT_EQ(Actions::newFile(dir / "Makefile", dir / folder), dir / folder / "未命名 2") << folder;
   }
+  // An extension holding a control character is none: no line break reaches the new name.
+  writeFile(dir / "Note.t\nxt", "n");
+  writeFile(dir / "Esc.\x1b[1m", "e");
+  fs::create_directory(dir / "made");
+  EXPECT_EQ(Actions::newFile(dir / "Note.t\nxt", dir / "made"), dir / "made" / "未命名");
+  EXPECT_EQ(Actions::newFile(dir / "Esc.\x1b[1m", dir / "made"), dir / "made" / "未命名 2");
 }
 
 TEST(NewFile, CopiesAWholeFolderTemplate) {

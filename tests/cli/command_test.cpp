@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -98,6 +99,54 @@ TEST_F(CommandTest, ReportedErrorsGiveStatusOne) {
   const auto unsaved = run({"run", "cut:10000", (work / "Photos").string()});
   EXPECT_EQ(unsaved.status, 1);
   EXPECT_NE(unsaved.err.find("Tandrel: 剪切失败：Not a directory"), std::string::npos) << unsaved.err;
+}
+
+TEST_F(CommandTest, AClipboardOutOfReachIsAFailure) {
+  const auto copied = run({"run", "copyPath:13001", "--", file("a.txt").string()});  // no DISPLAY here
+  EXPECT_EQ(copied.status, 1);
+  EXPECT_EQ(copied.err, "Tandrel: 无法访问剪贴板：没有图形会话\n");
+}
+
+TEST_F(CommandTest, TextFromOutsideReachesTheTerminalEscaped) {
+  TestSupport::writeFile(root / "Templates" / "red\x1b[31m.txt", "");
+  const auto menu = run({"menu"});
+  EXPECT_NE(menu.out.find("red\\x1b[31m.txt"), std::string::npos) << menu.out;
+  EXPECT_EQ(menu.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run({"menu", "--titles"}).out.find("red"), std::string::npos) << "not offered to the shell";
+
+  const auto unknown = run({"run", "no\x1b]0;title\x07 item"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("no\\x1b]0;title\\x07 item"), std::string::npos) << unknown.err;
+  EXPECT_EQ(unknown.err.find('\x1b'), std::string::npos);
+}
+
+TEST_F(CommandTest, ConfigSetWarnsOfApplicationsThatAreNotThere) {
+  const auto terminal = run({"config", "set", "terminal", "/nonexistent/x"});
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_EQ(terminal.err, "tandrel: warning: terminal names /nonexistent/x, which is not there; saved anyway\n");
+  const auto editors = run({"config", "set", "editors", R"(["/bin/sh","~/bin/kitty",""])"});
+  EXPECT_EQ(editors.status, 0);
+  EXPECT_EQ(editors.err, "tandrel: warning: editors names ~/bin/kitty, which is not there; saved anyway\n");
+  const std::string saved = TestSupport::readFile(root / "config.json");
+  EXPECT_NE(saved.find(R"("terminal" : "\/nonexistent\/x")"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(R"("~\/bin\/kitty")"), std::string::npos) << saved;
+  EXPECT_EQ(run({"config", "set", "terminal", "/bin/sh"}).err, "");
+}
+
+TEST_F(CommandTest, ConfigSetsAtTheSameTimeKeepEveryChange) {
+  ASSERT_EQ(run({"config", "set", "showOmbrix", "true"}).status, 0);
+  const std::vector<std::string> keys = {"showNewFile",  "showTerminal",   "showOpenWith", "showCopyPath",
+                                         "showCutPaste", "showImageTools", "showOmbrix"};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> writers;
+    const std::string value = round % 2 ? "true" : "false";
+    for (const std::string& key : keys)
+      writers.emplace_back([&, key] { EXPECT_EQ(run({"config", "set", key, value}).status, 0); });
+    for (auto& writer : writers) writer.join();
+    const std::string saved = TestSupport::readFile(root / "config.json");
+    for (const std::string& key : keys)
+      EXPECT_NE(saved.find("\"" + key + "\" : " + value), std::string::npos) << key << " lost in round " << round;
+  }
 }
 
 TEST_F(CommandTest, TerminalStartsInTheFolder) {

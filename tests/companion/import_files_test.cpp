@@ -133,7 +133,7 @@ TEST_F(ImportFiles, ReadsEveryShapeOfAnAcceptedAnswer) {
       {std::string("{\"added\":1}\0junk", 16), 0, 0, 0, {}},
       {R"({"added":"2","duplicates":1})", 0, 1, 0, {}},
       {R"({"added":3.0,"duplicates":2.5,"failed":true})", 3, 0, 0, {}},
-      {R"({"added":1e300,"failed":-2})", 0, 0, -2, {}},
+      {R"({"added":1e300,"failed":2})", 0, 0, 2, {}},
       {R"({"failed":3,"items":[{"error":""},{"error":5},{},{"error":"b"}]})", 0, 0, 3, {"", "b"}},
       {R"({"failed":2,"items":[{"error":"a"},"b"]})", 0, 0, 2, {}},
       {R"({"failed":1,"items":{"error":"a"}})", 0, 0, 1, {}},
@@ -236,6 +236,9 @@ TEST_F(ImportFiles, AGarbledAnswerOrOtherTroubleFailsWithAReadableText) {
       {"announced answer too large",
        [&] { server.raw("HTTP/1.1 200 OK\r\nContent-Length: 20000000\r\n\r\n{}"); }, "Ombrix 的回答太大了"},
       {"streamed answer too large", [&] { server.raw(streamed); }, "Ombrix 的回答太大了"},
+      {"negative count",
+       [&] { server.raw("HTTP/1.1 200 OK\r\nContent-Length: 27\r\n\r\n{\"added\":2,\"duplicates\":-1}"); },
+       "Ombrix 的回答有误（数量是负数）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

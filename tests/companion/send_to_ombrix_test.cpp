@@ -91,14 +91,18 @@ TEST_F(SendToOmbrix, AnswersThatNeedAttentionAreLoggedAndShown) {
   };
   const Case cases[] = {
       {R"({"added":2,"failed":1,"items":[{"path":"\/a"},{"path":"\/b"},{"path":"\/c","error":"E"}]})",
-       {"ombrix: 导入 2 项，1 项失败", "error: 导入 2 项，1 项失败\nE"}, "导入 2 项，1 项失败\nE"},
+       {"ombrix: 导入 2 项，1 项失败", "error: 导入 2 项，1 项失败\\nE"}, "导入 2 项，1 项失败\nE"},
+      // Ombrix's texts reach the log with their control characters escaped, one line per record.
+      {R"({"failed":1,"items":[{"error":"\u001b]0;title\u0007\n2026-01-01T00:00:00Z fake"}]})",
+       {"ombrix: 1 项失败", "error: 1 项失败\\n\\x1b]0;title\\x07\\n2026-01-01T00:00:00Z fake"},
+       "1 项失败\n\x1b]0;title\x07\n2026-01-01T00:00:00Z fake"},
       {R"({"duplicates":3})", {"ombrix: 3 项库里已有", "error: 3 项库里已有"}, "3 项库里已有"},
       {R"({"added":0,"duplicates":0,"failed":0})", {"ombrix: 没有可导入的内容", "error: 没有可导入的内容"},
        "没有可导入的内容"},
       {"not json", {"ombrix: 没有可导入的内容", "error: 没有可导入的内容"}, "没有可导入的内容"},
       {R"({"failed":2,"items":[{"error":"1"},{"error":"2"},{"error":"3"},{"error":"4"},{"error":"5"},)"
        R"({"error":"6"},{"error":"7"}]})",
-       {"ombrix: 2 项失败", "error: 2 项失败\n1\n2\n3\n4\n5"}, "2 项失败\n1\n2\n3\n4\n5"},
+       {"ombrix: 2 项失败", "error: 2 项失败\\n1\\n2\\n3\\n4\\n5"}, "2 项失败\n1\n2\n3\n4\n5"},
       {R"({"added":1,"items":[{"error":"无关紧要"},{"error":"也不显示"}]})", {"ombrix: 导入 1 项"}, nullptr},
   };
   for (const Case& c : cases) {
@@ -161,7 +165,9 @@ TEST_F(SendToOmbrix, ErrorTextsAreShownWithoutTheTokenAndCut) {
     server.answer(c.status, c.answer);
     const Seen seen = send();  // also checks that no line or alert holds the token
     EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", c.alert}));
-    EXPECT_EQ(seen.log.back(), "error: " + c.alert);
+    std::string logged = "error: " + c.alert;  // one line: the alert's line breaks written as "\n"
+    for (size_t at = 0; (at = logged.find('\n', at)) != std::string::npos; at += 2) logged.replace(at, 1, "\\n");
+    EXPECT_EQ(seen.log.back(), logged);
   }
 }
 

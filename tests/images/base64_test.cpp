@@ -117,13 +117,16 @@ TEST(Base64, UnreadableFilesFail) {
   // A FIFO would block the read until a writer came, and /dev/zero would never end.
   ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir / "zero.png");
-  for (const char* name : {"missing.png", "folder.png", "dangling.png", "pipe.png", "zero.png"})
+  for (const char* name : {"folder.png", "pipe.png", "zero.png"})
     EXPECT_EQ(failureOf(dir / name, true), "“"s + name + "”读取失败") << name;
+  // A file that is not there says so.
+  for (const char* name : {"missing.png", "dangling.png"})
+    EXPECT_EQ(failureOf(dir / name, true), "“"s + name + "”读取失败：No such file or directory") << name;
 
   if (geteuid() != 0) {  // root reads regardless of permissions
     TestSupport::writeFile(dir / "locked.png", "x");
     fs::permissions(dir / "locked.png", fs::perms::none);
-    EXPECT_EQ(failureOf(dir / "locked.png"), "“locked.png”读取失败");
+    EXPECT_EQ(failureOf(dir / "locked.png"), "“locked.png”读取失败：Permission denied");
   }
 }
 
@@ -132,6 +135,7 @@ TEST(Base64, FailuresNameOddFileNamesBetweenTypographicQuotes) {
   for (const std::string name : {"my photo.png", "照片 2024.jpg", "say \"hi\" it's.png", "-rf.png", "new\nline.png"}) {
     makeSparse(dir / name, limit + 1);
     EXPECT_EQ(failureOf(dir / name), "“" + name + "”" + tooLarge) << name;
-    EXPECT_EQ(failureOf(dir / ("missing " + name)), "“missing " + name + "”读取失败") << name;
+    EXPECT_EQ(failureOf(dir / ("missing " + name)), "“missing " + name + "”读取失败：No such file or directory")
+        << name;
   }
 }

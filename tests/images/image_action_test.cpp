@@ -96,7 +96,10 @@ TEST_F(ImageActionTest, AFailedPictureDoesNotStopTheOthersAndAllProblemsShowToge
   EXPECT_TRUE(fs::exists(work / "good 50%.png"));
   const std::string problems =
       "\u201cbroken.png\u201d不是能读的图片\n\u201cbroken.png\u201d不是能读的图片\n\u201ctiny.png\u201d已经不大于 50%，不用缩小";
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 11: made 1 file(s), 3 problem(s)", "error: " + problems}));
+  // The log keeps one line per record: the alert's line breaks are written as "\n" there.
+  const std::string logged =
+      "\u201cbroken.png\u201d不是能读的图片\\n\u201cbroken.png\u201d不是能读的图片\\n\u201ctiny.png\u201d已经不大于 50%，不用缩小";
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 11: made 1 file(s), 3 problem(s)", "error: " + logged}));
   EXPECT_EQ(alerts(), (std::vector<std::string>{problems}));
   EXPECT_EQ(desktop->progress.steps(), (std::vector<std::string>{"图片 1/4", "图片 2/4", "图片 3/4", "图片 4/4"}))
       << "failed pictures count as done too";
@@ -109,8 +112,16 @@ TEST_F(ImageActionTest, AFifoOrDeviceAmongThePicturesFailsAloneAndTheBatchGoesOn
   desktop->queues.drain();
 
   EXPECT_TRUE(fs::exists(work / "good.icns"));
-  const std::string problems = "\u201cpipe.png\u201d读取失败\n\u201czero.jpg\u201d读取失败";
+  const std::string problems = "\u201cpipe.png\u201d读取失败\\n\u201czero.jpg\u201d读取失败";
   EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 22: made 1 file(s), 2 problem(s)", "error: " + problems}));
+}
+
+TEST_F(ImageActionTest, APictureGoneBeforeItsTurnSaysSo) {
+  show({picture("first.png"), picture("gone.png")});
+  pick(4000 + 1);
+  fs::remove(work / "gone.png");  // while the batch waits for its turn
+  desktop->queues.drain();
+  EXPECT_EQ(alerts(), (std::vector<std::string>{"\u201cgone.png\u201d读取失败：No such file or directory"}));
 }
 
 TEST_F(ImageActionTest, CountsEveryFileAScaleSetMakes) {
@@ -153,6 +164,46 @@ TEST_F(ImageActionTest, CopiesSizesAtOnce) {
   EXPECT_EQ(desktop->pasteboard.text(), "a.png 800\u00d7600\nb.jpg 640\u00d7480");
   EXPECT_EQ(desktop->queues.pending(), 0u);
   EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ImageActionTest, SizesOfNothingMeasurableLeaveTheClipboardAndSaySo) {
+  TestSupport::writeFile(work / "notes.png", "not a picture");
+  show({work / "notes.png"});
+  desktop->pasteboard.preset("old");
+  pick(4000 + 31);
+  desktop->queues.drain();
+  EXPECT_EQ(desktop->pasteboard.text(), "old");
+  EXPECT_EQ(alerts(), (std::vector<std::string>{"没有量出任何图片的尺寸，剪贴板没有改动"}));
+}
+
+TEST_F(ImageActionTest, AClipboardOutOfReachIsReported) {
+  show({picture("a.png", 800, 600)});
+  desktop->pasteboard.failWith("没有图形会话");
+  pick(4000 + 31);
+  desktop->queues.drain();
+  EXPECT_EQ(alerts(), (std::vector<std::string>{"无法访问剪贴板：没有图形会话"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"error: 无法访问剪贴板：没有图形会话"}));
+}
+
+TEST_F(ImageActionTest, Base64TextsTogetherStayWithin64MiB) {
+  // Ten-million-byte files are as large as one may be; five give 66,666,684 characters, just
+  // under 64 MiB, and a sixth would pass it.
+  std::vector<fs::path> pictures;
+  for (int i = 0; i < 6; ++i) {
+    pictures.push_back(work / ("p" + std::to_string(i) + ".png"));
+    TestSupport::writeFile(pictures.back(), "");
+    ASSERT_EQ(::truncate(pictures.back().c_str(), 10'000'000), 0);
+  }
+  show(pictures);
+  desktop->pasteboard.preset("old");
+  pick(4000 + 32);
+  desktop->queues.drain();
+  EXPECT_EQ(desktop->pasteboard.text(), "old");
+  EXPECT_EQ(alerts(), (std::vector<std::string>{"Base64 文字合计超过 64 MB，太长了，剪贴板没有改动"}));
+
+  pictures.pop_back();
+  choose(4000 + 32, pictures);
+  EXPECT_EQ(desktop->pasteboard.text().value_or("").size(), 5 * 13'333'336u + 4);
 }
 
 TEST_F(ImageActionTest, Base64StopsAtTheFirstFailureAndKeepsTheClipboard) {

@@ -52,7 +52,7 @@ TEST(ImageResize, RefusesWhatIsAlreadySmallEnough) {
   EXPECT_EQ(failureOf([&] { Images::codecModule().resize(dir / "dot.png", Images::Resize::percent(50)); }),
             "\u201cdot.png\u201d已经不大于 50%，不用缩小");
   EXPECT_EQ(failureOf([&] { Images::codecModule().resize(dir / "missing.png", Images::Resize::percent(50)); }),
-            "\u201cmissing.png\u201d不是能读的图片");
+            "\u201cmissing.png\u201d读取失败：No such file or directory");
   // 2 x 1 at 50%: the longer side becomes 1.
   const VImage half = open(Images::codecModule().resize(dir / "pair.png", Images::Resize::percent(50)));
   EXPECT_EQ(half.width(), 1);
@@ -135,7 +135,7 @@ TEST(ImageExportScales, TinySourcesStillGiveThreeFiles) {
   std::vector<int> widths;
   for (const fs::path& path : Images::codecModule().exportScales(dir / "pair.png")) widths.push_back(open(path).width());
   EXPECT_EQ(widths, (std::vector<int>{1, 1, 2}));
-  EXPECT_EQ(failureOf([&] { Images::codecModule().exportScales(dir / "none.png"); }), "\u201cnone.png\u201d不是能读的图片");
+  EXPECT_EQ(failureOf([&] { Images::codecModule().exportScales(dir / "none.png"); }), "\u201cnone.png\u201d读取失败：No such file or directory");
 }
 
 TEST(ImageMakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {

@@ -2,6 +2,9 @@
 // kinds, and files that are no pictures.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "actions/file_fixtures.h"
 #include "images/operations.h"
 #include "images/picture_fixtures.h"
 #include "support/temp_dir.h"
@@ -173,6 +176,35 @@ TEST(ImageWrite, AFailedEncodeLeavesNothingBehind) {
       .pngsave((dir / "strip.png").c_str());
   EXPECT_EQ(failureOf([&] { Images::codecModule().convert(dir / "strip.png", Images::Format::heic); }), "\u201cstrip.heic\u201d写入失败");
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"strip.png"}));
+}
+
+// A write that fails says why, in the system's words, as a paste does.
+TEST(ImageWrite, AFailedWriteSaysWhy) {
+  TestSupport::SmallFileSystem small("256k");
+  if (!small.ok()) GTEST_SKIP() << "no right to mount a small file system";
+  save(quadrants(200, 200), small / "pic.png");
+  {
+    // The rest of the disk filled up.
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  const std::pair<Images::Format::Case, std::string> rows[] = {
+      {Images::Format::png, "pic 2.png"}, {Images::Format::jpg, "pic.jpg"}, {Images::Format::heic, "pic.heic"}};
+  for (const auto& [format, name] : rows) {
+    EXPECT_EQ(failureOf([&] { Images::codecModule().convert(small / "pic.png", format); }),
+              "\u201c" + name + "\u201d写入失败：No space left on device");
+  }
+  EXPECT_EQ(names(small.path()), (std::vector<std::string>{"filler", "pic.png"}));
+
+  TestSupport::TempDir dir;
+  ActionsTest::openToOthers(dir.path());
+  save(quadrants(20, 20), dir / "pic.png");
+  fs::permissions(dir.path(), fs::perms(0555));
+  ActionsTest::Unprivileged asUser;
+  EXPECT_EQ(failureOf([&] { Images::codecModule().convert(dir / "pic.png", Images::Format::jpg); }),
+            "\u201cpic.jpg\u201d写入失败：Permission denied");
 }
 
 // Every output format from every readable kind: right size, right colours, nothing else left behind.

@@ -54,6 +54,11 @@ expect 4 'false' tandrel config set showOmbrix f
 expect 3 '--force' tandrel config set --f
 expect 4 'showOmbrix\nshowOpenWith' tandrel config set --force showO
 expect 5 'true' tandrel config set --force showOmbrix t
+# Folders after --target come back whole: a name with a space is one candidate, and a folder
+# named "*" is offered as itself, not expanded into every name here.
+mkdir -p "my dir" '*' other
+expect 3 'my dir' tandrel menu --target 'my\ '
+expect 3 '*' tandrel menu --target '\*'
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion: all candidates as expected"

@@ -76,9 +76,9 @@ TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
 
   Platform::Linux::Clipboard clipboard;
   clipboard.clearContents();
-  clipboard.setString("earlier text");
+  EXPECT_EQ(clipboard.setString("earlier text"), std::nullopt);
   clipboard.clearContents();
-  clipboard.setString(kText);
+  EXPECT_EQ(clipboard.setString(kText), std::nullopt);
   EXPECT_EQ(clipboardText(), kText);
 }
 
@@ -122,21 +122,35 @@ TEST(Clipboard, ChoosesTheSessionsToolAndFeedsTheTextOnStandardInput) {
   }
 }
 
-TEST(Clipboard, AnUnreachableClipboardIsReportedOnStandardError) {
+TEST(Clipboard, AnUnreachableClipboardSaysWhy) {
+  TestSupport::TempDir dir;
+  fs::create_directories(dir / "none");
+  fs::create_directories(dir / "stuck");
+  // A tool that never takes its input in: the hand-off gives up after its five seconds.
+  TestSupport::writeFile(dir / "stuck" / "xclip", "#!/bin/sh\nexec /bin/sleep 60\n");
+  fs::permissions(dir / "stuck" / "xclip", fs::perms::owner_all);
+  const std::string path = "/usr/bin:/bin";  // where xclip is
   struct Case {
+    const char* wayland;
     const char* display;
+    std::string path;
     std::string why;
   };
   // A display nobody serves makes xclip give up before it reads the text: the large text then meets a
   // closed pipe, which must not end this process.
-  const Case cases[] = {{nullptr, "no graphical session"}, {":31999", "no X server there"}};
-  for (const auto& [display, why] : cases) {
+  const Case cases[] = {
+      {nullptr, nullptr, path, "没有图形会话"},
+      {nullptr, ":31999", path, "xclip 没有收下文字"},
+      {nullptr, ":0", (dir / "none").string(), "找不到 xclip 或 xsel"},
+      {"wayland-0", nullptr, (dir / "none").string(), "找不到 wl-copy"},
+      {nullptr, ":0", (dir / "stuck").string(), "xclip 5 秒内没有收下文字"},
+  };
+  for (const auto& [wayland, display, programs, why] : cases) {
     SCOPED_TRACE(why);
-    unsetenv("WAYLAND_DISPLAY");
+    wayland ? setenv("WAYLAND_DISPLAY", wayland, 1) : unsetenv("WAYLAND_DISPLAY");
     display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
-    testing::internal::CaptureStderr();
-    Platform::Linux::Clipboard().setString(std::string(1 << 20, 'x'));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tandrel: 无法访问剪贴板\n");
+    setenv("PATH", programs.c_str(), 1);
+    EXPECT_EQ(Platform::Linux::Clipboard().setString(std::string(1 << 20, 'x')), why);
   }
 }
 
@@ -144,9 +158,11 @@ TEST(PrintPasteboard, WritesTheTextAndANewline) {
   std::ostringstream out;
   Platform::Linux::PrintPasteboard printer(out);
   printer.clearContents();
-  printer.setString(kText);
-  printer.setString("/tmp/a b");
+  EXPECT_EQ(printer.setString(kText), std::nullopt);
+  EXPECT_EQ(printer.setString("/tmp/a b"), std::nullopt);
   EXPECT_EQ(out.str(), kText + "\n/tmp/a b\n");
+  out.setstate(std::ios::badbit);  // standard output closed or full
+  EXPECT_EQ(printer.setString("lost"), "标准输出写不进去");
 }
 
 }  // namespace

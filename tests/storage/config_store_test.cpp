@@ -138,6 +138,24 @@ TEST(ConfigStore, SaveWritesTheFileSeedsTheRootAndIsReadBack) {
   EXPECT_NE(before, hidden(true));
 }
 
+// Settings kept elsewhere (a dotfiles folder) through a link stay there: the link is kept and
+// the file it leads to is replaced, also when that file is not there yet.
+TEST(ConfigStore, SaveWritesThroughASymbolicLink) {
+  const fs::path root = TestSupport::useFreshRoot();
+  TestSupport::TempDir dotfiles;
+  fs::create_directories(root);
+  fs::create_symlink(dotfiles / "tandrel.json", root / "link.json");
+  fs::create_symlink("link.json", Paths::config());  // a chain, the second link relative
+
+  ASSERT_TRUE(ConfigStore::save(hidden(false)));
+  EXPECT_TRUE(fs::is_symlink(Paths::config()));
+  EXPECT_TRUE(fs::is_symlink(root / "link.json"));
+  EXPECT_EQ(readFile(dotfiles / "tandrel.json"), hidden(false).encode());
+  ASSERT_TRUE(ConfigStore::save(hidden(true)));
+  EXPECT_EQ(readFile(dotfiles / "tandrel.json"), hidden(true).encode());
+  EXPECT_EQ(ConfigStore::load(), hidden(true));
+}
+
 TEST(ConfigStore, FailedSaveReturnsFalseAndKeepsTheCache) {
   const fs::path base = TestSupport::useFreshRoot();
   struct Row {

@@ -61,23 +61,30 @@ TEST(Log, RecordIsStampSpaceMessageNewline) {
   // No root folder at all: the first record makes it and a file that holds only that record.
   const fs::path root = TestSupport::useFreshRoot() / "a" / "b";
   setenv("TDL_HOME", root.c_str(), 1);
-  const std::string messages[] = {"extension started", "", "new file: “报告 \"v1\".txt”", "two\nlines"};
+  // Each record is one line: control characters in a message (a file name's) are escaped, so
+  // none can start a forged record or reach a terminal that shows the log.
+  const std::pair<std::string, std::string> messages[] = {
+      {"extension started", "extension started"},
+      {"", ""},
+      {"new file: “报告 \"v1\".txt”", "new file: “报告 \"v1\".txt”"},
+      {"new file: x\n2026-01-01T00:00:00Z fake", "new file: x\\n2026-01-01T00:00:00Z fake"},
+      {"error: \x1b[31mred\r", "error: \\x1b[31mred\\r"},
+  };
 
   const std::time_t before = std::time(nullptr);
-  for (const std::string& message : messages) Log::write(message);
+  for (const auto& [given, written] : messages) Log::write(given);
   Log::flush();
   const std::time_t after = std::time(nullptr);
 
   const std::string text = readFile(Paths::log());
-  std::string expectedTail;
   size_t at = 0;
-  for (const std::string& message : messages) {
+  for (const auto& [given, written] : messages) {
     const std::string stamp = text.substr(at, 20);
     bool duringTheCall = false;  // the moment of the call, not of the write
     for (std::time_t t = before; t <= after; ++t) duringTheCall = duringTheCall || stamp == stampOf(t);
     EXPECT_TRUE(duringTheCall) << stamp;
-    EXPECT_EQ(text.substr(at + 20, message.size() + 2), " " + message + "\n");
-    at += 20 + message.size() + 2;
+    EXPECT_EQ(text.substr(at + 20, written.size() + 2), " " + written + "\n");
+    at += 20 + written.size() + 2;
   }
   EXPECT_EQ(at, text.size());
 }
