@@ -21,8 +21,9 @@ class GioDesktop {
                                                       const std::string& application) = 0;
   // The .desktop file's Icon (an icon name or an image path); empty when it has none.
   virtual std::string desktopFileIcon(const std::string& application) = 0;
-  // Asks the file manager to show the items selected; see FileManagerBus.
-  virtual void showItems(const std::vector<std::filesystem::path>& items) = 0;
+  // Asks the file manager to show the items selected; see FileManagerBus. Returns why the
+  // request could not be sent, if it could not.
+  virtual std::optional<std::string> showItems(const std::vector<std::filesystem::path>& items) = 0;
   // The registry's MIME type for a file name, from its extension alone (never the contents);
   // empty when the registry does not know the extension for certain.
   virtual std::string mimeTypeForName(const std::string& fileName) = 0;
