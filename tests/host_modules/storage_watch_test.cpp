@@ -75,6 +75,7 @@ TEST_F(StorageWatchTest, ABurstOfChangesAnnouncesOneNewMenu) {
   if (!host.emitsItemsUpdated) GTEST_SKIP() << host.name << " asks for its menu on every right-click";
   const std::filesystem::path grows = Paths::templates() / "grows.md";
   TestSupport::writeFile(grows, "");
+  ASSERT_NO_THROW(MenuItems(host.folderItems(uri(work.path()))).find({"新建文件", "grows.md"}));  // watching from here
   signalled(std::chrono::milliseconds(1500));  // the template's arrival and what came before
 
   for (int i = 0; i < 60; ++i) std::ofstream(grows, std::ios::app) << "line " << i << "\n";
