@@ -16,7 +16,8 @@ class GioDesktop {
   static constexpr const char* moduleName = "libtandrel-desktop.so";
 
   // Starts the existing .desktop file with the items as URIs; a terminal given one folder starts
-  // in it instead. Returns at once: none on success, else why the start failed.
+  // in it instead. Returns soon, a session bus that does not answer included (see busLimit):
+  // none on success, else why the start failed.
   virtual std::optional<std::string> startDesktopFile(const std::vector<std::filesystem::path>& items,
                                                       const std::string& application) = 0;
   // The .desktop file's Icon (an icon name or an image path); empty when it has none.
