@@ -136,21 +136,11 @@ bool somethingAt(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// The items a list file names that still exist, in stored order. Only a regular file of
-// sensible size is read: a FIFO put in its place must not hang the menu.
+// The items a list file names that still exist, in stored order.
 std::vector<fs::path> itemsIn(const fs::path& file) {
-  const Platform::FileIO::WholeFile list = Platform::FileIO::readWhole(file, maxListBytes);
-  if (!list.ok()) return {};
-  StringArray strings;
-  if (!json::sax_parse(list.bytes, &strings)) return {};
-
   std::vector<fs::path> items;
-  for (std::string& path : strings.strings) {
-    if (path.starts_with(urlScheme)) path = pathOfURL(path);
-    // Only absolute paths are ours; a NUL would cut the path short at the system call.
-    if (!path.starts_with('/') || path.find('\0') != std::string::npos) continue;
-    if (somethingAt(path)) items.emplace_back(path);
-  }
+  for (std::string& path : storedCutPaths(file))
+    if (somethingAt(path)) items.emplace_back(std::move(path));
   return items;
 }
 
@@ -254,6 +244,23 @@ bool dropOlderList() {
 }
 
 }  // namespace
+
+std::vector<std::string> storedCutPaths(const fs::path& file) {
+  // Only a regular file of sensible size is read: a FIFO put in its place must not hang the menu.
+  const Platform::FileIO::WholeFile list = Platform::FileIO::readWhole(file, maxListBytes);
+  if (!list.ok()) return {};
+  StringArray strings;
+  if (!json::sax_parse(list.bytes, &strings)) return {};
+
+  std::vector<std::string> paths;
+  for (std::string& path : strings.strings) {
+    if (path.starts_with(urlScheme)) path = pathOfURL(path);
+    // Only absolute paths are ours; a NUL would cut the path short at the system call.
+    if (!path.starts_with('/') || path.find('\0') != std::string::npos) continue;
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
 
 std::size_t setCut(const std::vector<fs::path>& urls) {
   std::vector<fs::path> once;

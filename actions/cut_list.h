@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace Actions {
@@ -14,6 +15,10 @@ std::size_t setCut(const std::vector<std::filesystem::path>& urls);
 
 // The stored items that still exist, in stored order. Never fails.
 std::vector<std::filesystem::path> cutItems();
+
+// The absolute paths a cut list file names, as stored, without asking whether they exist.
+// Empty when the file is missing or not a usable list. Never fails.
+std::vector<std::string> storedCutPaths(const std::filesystem::path& file);
 
 // Removes the cut list. Never fails.
 void clearCut();

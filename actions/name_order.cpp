@@ -76,6 +76,44 @@ class IcuNameOrder final : public NameOrder {
     });
     for (size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].name);
   }
+
+  void keepFirst(std::vector<std::string>& names, std::size_t count) override {
+    if (names.size() <= count) {
+      sort(names);
+      return;
+    }
+    const icu::Collator* collator = finderOrder();
+    // Names that compare equal keep their listed order, as in sort().
+    const auto before = [&](size_t a, size_t b) {
+      if (collator != nullptr) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult order = collator->compareUTF8(names[a], names[b], status);
+        if (order != UCOL_EQUAL) return order == UCOL_LESS;
+      } else if (const int order = names[a].compare(names[b]); order != 0) {
+        return order < 0;
+      }
+      return a < b;
+    };
+    // The first `count` so far, as a heap with the last of them on top: most names are compared
+    // once, with that one, and go no further.
+    std::vector<size_t> first;
+    first.reserve(count);
+    for (size_t i = 0; i < names.size() && count > 0; ++i) {
+      if (first.size() < count) {
+        first.push_back(i);
+        std::push_heap(first.begin(), first.end(), before);
+      } else if (before(i, first.front())) {
+        std::pop_heap(first.begin(), first.end(), before);
+        first.back() = i;
+        std::push_heap(first.begin(), first.end(), before);
+      }
+    }
+    std::sort_heap(first.begin(), first.end(), before);
+    std::vector<std::string> kept;
+    kept.reserve(first.size());
+    for (size_t i : first) kept.push_back(std::move(names[i]));
+    names = std::move(kept);
+  }
 };
 
 }  // namespace

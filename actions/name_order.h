@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class NameOrder {
 
   // Sorts the names in that order; names that compare equal keep their order.
   virtual void sort(std::vector<std::string>& names) = 0;
+  // Keeps only the first `count` names of that order, sorted: the same as sorting and cutting
+  // the rest, at a cost that grows with the names but not with sorting them all.
+  virtual void keepFirst(std::vector<std::string>& names, std::size_t count) = 0;
 
  protected:
   ~NameOrder() = default;

@@ -41,7 +41,7 @@ std::optional<std::vector<std::string>> visibleNames(const fs::path& folder) {
 
 }  // namespace
 
-std::vector<fs::path> templates() {
+std::vector<fs::path> templates(std::size_t first) {
   // Paths::ensure changes nothing while the folder lists a visible entry, so it is only run
   // (and the folder listed again) when the first listing fails or shows none: one listing per
   // menu instead of two, with the same outcome.
@@ -53,11 +53,12 @@ std::vector<fs::path> templates() {
     if (!names) return {};
   }
 
-  if (names->size() > 1) {
+  if (names->size() > 1 || names->size() > first) {
     try {
-      Platform::ownModule<NameOrder>().sort(*names);
+      Platform::ownModule<NameOrder>().keepFirst(*names, first);
     } catch (const std::exception&) {
       std::stable_sort(names->begin(), names->end());  // without the module, at least a fixed order
+      if (names->size() > first) names->resize(first);
     }
   }
   std::vector<fs::path> urls;

@@ -9,10 +9,11 @@
 
 void FinderSync::newFile(const MenuItem* sender) {
   const long index = Tags::entry(Tags::of(sender), Tags::newFile);
-  const auto templates = Actions::templates();
   const auto folder = desktop_.controller.targetedURL();
-  if (!folder) return;
-  if (index < 0 || index >= long(templates.size())) return;
+  if (!folder || index < 0) return;
+  // Only the list up to the chosen position is needed, which a huge template folder makes cheaper.
+  const auto templates = Actions::templates(size_t(index) + 1);
+  if (index >= long(templates.size())) return;
 
   std::filesystem::path made;
   try {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "actions/cut_list.h"
+#include "actions/cut_count.h"
 #include "actions/templates.h"
 #include "companion/ombrix.h"
 #include "extension/editors.h"
@@ -41,7 +41,7 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
   Menu top;
 
   if (config.showNewFile && !itemsMenu) {
-    const auto templates = Actions::templates();
+    const auto templates = Actions::templates(maxTemplates);
     if (!templates.empty()) {
       Menu submenu;
       for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
@@ -103,7 +103,7 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
   if (config.showCutPaste) {
     if (itemsMenu) {
       top.items.push_back(item("剪切", "cut:", Tags::itemsMenuBase, symbol("scissors")));
-    } else if (const size_t count = Actions::cutItems().size(); count > 0) {
+    } else if (const size_t count = Actions::cutCount(); count > 0) {
       top.items.push_back(
           item("粘贴到这里（" + std::to_string(count) + " 项）", "paste:", 0, symbol("arrow.down.doc")));
     }

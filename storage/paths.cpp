@@ -91,15 +91,14 @@ void ensure() {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
 
-  int visible = 0;
+  // One visible entry is enough to know: a huge template folder is not listed to its end.
   std::filesystem::directory_iterator it(folder, ec);
   if (!ec) {
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      if (!it->path().filename().string().starts_with('.')) ++visible;
+      if (!it->path().filename().string().starts_with('.')) return;
     }
   }
-  if (visible > 0) return;
   createEmptyFile(folder / "文本文件.txt");
   createEmptyFile(folder / "Markdown.md");
 }

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <exception>
+#include <utility>
 
 #include "storage/paths.h"
 
@@ -12,8 +13,15 @@ struct StorageWatch::Monitors {
   std::function<void()> changed;
   GFileMonitor* root = nullptr;       // config.json, cut.json and the template folder itself
   GFileMonitor* templates = nullptr;  // the templates in it
+  GMainContext* context = nullptr;    // where the monitors deliver, and the quiet time runs
+  GSource* quietTime = nullptr;       // pending after a change, until `changed` is called
 
   ~Monitors() {
+    if (quietTime != nullptr) {
+      g_source_destroy(quietTime);
+      g_source_unref(quietTime);
+    }
+    if (context != nullptr) g_main_context_unref(context);
     for (GFileMonitor* monitor : {root, templates}) {
       if (monitor == nullptr) continue;
       g_signal_handlers_disconnect_by_data(monitor, this);
@@ -35,12 +43,28 @@ bool menuSource(GFile* file) {
   return source;
 }
 
-void notify(StorageWatch::Monitors* monitors) {
+// Changes come in bursts (a save is several events, an editor appends line by line); one menu
+// rebuild after the burst is enough, and a rebuild per event keeps the file manager busy.
+constexpr guint quietMilliseconds = 200;
+
+gboolean quietTimeOver(gpointer data) {
+  auto* monitors = static_cast<StorageWatch::Monitors*>(data);
+  g_source_unref(std::exchange(monitors->quietTime, nullptr));
   try {
     monitors->changed();
   } catch (...) {
     // A file manager's main loop is no place for an exception; the next change tries again.
   }
+  return G_SOURCE_REMOVE;
+}
+
+// Calls `changed` once, 200 ms after the first of a burst of changes; the others in that time
+// are covered by the same call.
+void notify(StorageWatch::Monitors* monitors) {
+  if (monitors->quietTime != nullptr) return;
+  monitors->quietTime = g_timeout_source_new(quietMilliseconds);
+  g_source_set_callback(monitors->quietTime, quietTimeOver, monitors, nullptr);
+  g_source_attach(monitors->quietTime, monitors->context);
 }
 
 // The storage folder also holds the log, written on every action: only the three names count.
@@ -66,6 +90,8 @@ GFileMonitor* watch(const std::filesystem::path& folder, GCallback callback, Sto
 
 StorageWatch::StorageWatch(std::function<void()> changed) : monitors_(std::make_unique<Monitors>()) {
   monitors_->changed = std::move(changed);
+  // File monitors deliver to the thread-default context of the thread that makes them.
+  monitors_->context = g_main_context_ref_thread_default();
   monitors_->root = watch(Paths::root(), G_CALLBACK(rootChanged), monitors_.get());
   monitors_->templates = watch(Paths::templates(), G_CALLBACK(templatesChanged), monitors_.get());
 }

@@ -7,6 +7,7 @@ namespace Hosts {
 
 // Calls `changed` on the thread that made the watch (through its GLib main context) whenever
 // what the menus are made from changes on disk: the settings, the cut list or the templates.
+// A burst of changes gives one call, about 200 ms after the first of them.
 // File managers that build their menus ahead of the right-click use it to rebuild them.
 class StorageWatch {
  public:

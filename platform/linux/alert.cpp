@@ -33,7 +33,9 @@ void Alert::show(const std::string& title, const std::string& message) {
   // Notification servers read the body as markup, so a file name with "&" or "<" must be escaped
   // to arrive as written. "--" keeps a message that begins with "-" from reading as an option.
   g_autofree char* body = g_markup_escape_text(message.c_str(), static_cast<gssize>(message.size()));
-  startDetached({"notify-send", "--app-name=Tandrel", "--", title, body}, {}, true);
+  // notify-send waits for the bus without limit; on a bus that never answers it would stay
+  // behind for good, one process per alert, so it gets a few seconds.
+  startDetached({"timeout", "10", "notify-send", "--app-name=Tandrel", "--", title, body}, {}, true);
 }
 
 }  // namespace Platform::Linux

@@ -4,13 +4,15 @@
 
 #include "platform/linux/file_uri.h"
 #include "platform/linux/session_bus.h"
+#include "platform/linux/timed_bus.h"
 
 namespace Platform::Linux {
 
-void FileManagerBus::showItems(const std::vector<std::filesystem::path>& items) {
-  if (items.empty() || !hasSessionBus()) return;
-  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) return;
+std::optional<std::string> FileManagerBus::showItems(const std::vector<std::filesystem::path>& items) {
+  if (items.empty() || !hasSessionBus()) return std::nullopt;
+  std::string why;
+  g_autoptr(GDBusConnection) bus = sessionBusWithin(busLimit, why);
+  if (bus == nullptr) return why;
 
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
@@ -20,7 +22,8 @@ void FileManagerBus::showItems(const std::vector<std::filesystem::path>& items) 
   g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  if (!flushWithin(bus, busLimit, why)) return why;
+  return std::nullopt;
 }
 
 }  // namespace Platform::Linux

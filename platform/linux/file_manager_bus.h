@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Platform::Linux {
@@ -10,8 +12,10 @@ namespace Platform::Linux {
 class FileManagerBus {
  public:
   // Asks the file manager to show the items selected, starting it when needed. Returns once the
-  // request is on its way; nothing waits for an answer, and without a session bus nothing happens.
-  void showItems(const std::vector<std::filesystem::path>& items);
+  // request is on its way, within a few seconds whatever the bus does; nothing waits for the file
+  // manager's answer. Without a session bus nothing happens. Returns why the request could not
+  // be sent, if it could not.
+  std::optional<std::string> showItems(const std::vector<std::filesystem::path>& items);
 };
 
 }  // namespace Platform::Linux

@@ -6,10 +6,12 @@
 
 #include <string_view>
 
+#include "platform/linux/desktop_entry.h"
 #include "platform/linux/file_manager_bus.h"
 #include "platform/linux/file_uri.h"
 #include "platform/linux/session_bus.h"
 #include "platform/linux/terminals.h"
+#include "platform/linux/timed_bus.h"
 #include "platform/own_module.h"
 
 namespace Platform::Linux {
@@ -37,20 +39,82 @@ void childSetup(gpointer folder) {
   if (folder != nullptr && chdir(static_cast<const char*>(folder)) != 0) return;
 }
 
+// The application of a .desktop file, read through the bounded reader and parsed from memory.
+// Null when it cannot be read or does not describe an installed application (its TryExec program
+// is missing, or it names no program); `why` then says why, when there is more to say.
+GDesktopAppInfo* applicationOf(const std::string& file, std::string& why) {
+  g_autoptr(GKeyFile) entry = loadDesktopEntry(file, &why);
+  if (entry == nullptr) return nullptr;
+  why.clear();
+  return g_desktop_app_info_new_from_keyfile(entry);
+}
+
+// The bus name under which a D-Bus activated application is started: its file's name less
+// ".desktop", when that is a well-known bus name.
+std::optional<std::string> busNameOf(const std::string& file) {
+  std::string name = std::filesystem::path(file).filename().string();
+  constexpr std::string_view suffix = ".desktop";
+  if (!name.ends_with(suffix)) return std::nullopt;
+  name.resize(name.size() - suffix.size());
+  if (!g_dbus_is_name(name.c_str()) || name.front() == ':') return std::nullopt;
+  return name;
+}
+
+// The application's object path: "/" and its bus name with "." as "/" and "-" as "_".
+std::string objectPathOf(const std::string& busName) {
+  std::string path = "/" + busName;
+  for (char& c : path) {
+    if (c == '.') c = '/';
+    else if (c == '-') c = '_';
+  }
+  return path;
+}
+
+// Asks the bus to start the application (org.freedesktop.Application) and open the URIs, as the
+// desktop entry specification describes for DBusActivatable entries. The call expects no reply;
+// it is on the wire, or failed, within the bus limit.
+std::optional<std::string> activate(GDBusConnection* bus, const std::string& busName,
+                                    const std::vector<std::string>& uris) {
+  GVariantBuilder parameters;
+  g_variant_builder_init(&parameters, G_VARIANT_TYPE_TUPLE);
+  if (!uris.empty()) {
+    g_variant_builder_open(&parameters, G_VARIANT_TYPE_STRING_ARRAY);
+    for (const std::string& uri : uris) g_variant_builder_add(&parameters, "s", uri.c_str());
+    g_variant_builder_close(&parameters);
+  }
+  g_variant_builder_add_value(&parameters, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+  g_dbus_connection_call(bus, busName.c_str(), objectPathOf(busName).c_str(), "org.freedesktop.Application",
+                         uris.empty() ? "Activate" : "Open", g_variant_builder_end(&parameters), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  std::string why;
+  if (!flushWithin(bus, busLimit, why)) return why;
+  return std::nullopt;
+}
+
 class GioDesktopModule final : public GioDesktop {
  public:
   std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) override {
-    g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(application.c_str());
-    if (!info) return "无法启动这个应用：" + application;
+    std::string why;
+    g_autoptr(GDesktopAppInfo) info = applicationOf(application, why);
+    if (!info) return "无法启动这个应用：" + application + (why.empty() ? "" : "：" + why);
 
     const auto folder = isTerminal(info) ? terminalFolder(items) : std::nullopt;
     // A D-Bus activated application is started by the bus, not by us, so a working directory
     // cannot reach it; such a terminal is handed the folder to open instead.
-    const bool busActivated = g_desktop_app_info_get_boolean(info, "DBusActivatable");
+    const auto busName = g_desktop_app_info_get_boolean(info, "DBusActivatable") ? busNameOf(application)
+                                                                                 : std::nullopt;
 
     std::vector<std::string> uriTexts;
-    if (!folder || busActivated)
+    if (!folder || busName)
       for (const auto& item : items) uriTexts.push_back(fileUri(item));
+
+    // GIO connects to the session bus on every start and waits for it without limit. Connected
+    // here first, within a limit, the connection is made when GIO asks for it.
+    g_autoptr(GDBusConnection) bus = nullptr;
+    if (hasSessionBus() && !(bus = sessionBusWithin(busLimit, why)))
+      return "无法启动这个应用：" + application + "：" + why;
+    if (busName && bus) return activate(bus, *busName, uriTexts);
+
     g_autoptr(GList) uris = nullptr;  // the texts stay owned by uriTexts
     for (std::string& uri : uriTexts) uris = g_list_append(uris, uri.data());
     const std::string directory = folder ? folder->string() : std::string();
@@ -59,16 +123,12 @@ class GioDesktopModule final : public GioDesktop {
         info, uris, nullptr, G_SPAWN_SEARCH_PATH, childSetup,
         folder ? const_cast<char*>(directory.c_str()) : nullptr, nullptr, nullptr, &error);
     if (!started) return std::string(error->message);
-    // GIO sends the activation without waiting for an answer; make sure it leaves before we may exit.
-    if (busActivated && hasSessionBus()) {
-      g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-      if (bus) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    }
     return std::nullopt;
   }
 
   std::string desktopFileIcon(const std::string& application) override {
-    g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(application.c_str());
+    std::string why;
+    g_autoptr(GDesktopAppInfo) info = applicationOf(application, why);
     if (!info) return {};
     GIcon* icon = g_app_info_get_icon(G_APP_INFO(info));
     if (icon == nullptr) return {};
@@ -76,7 +136,7 @@ class GioDesktopModule final : public GioDesktop {
     return text ? text : "";
   }
 
-  void showItems(const Items& items) override { fileManager_.showItems(items); }
+  std::optional<std::string> showItems(const Items& items) override { return fileManager_.showItems(items); }
 
   std::string mimeTypeForName(const std::string& fileName) override {
     gboolean uncertain = FALSE;

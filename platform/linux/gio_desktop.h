@@ -16,13 +16,15 @@ class GioDesktop {
   static constexpr const char* moduleName = "libtandrel-desktop.so";
 
   // Starts the existing .desktop file with the items as URIs; a terminal given one folder starts
-  // in it instead. Returns at once: none on success, else why the start failed.
+  // in it instead. Returns soon, a session bus that does not answer included (see busLimit):
+  // none on success, else why the start failed.
   virtual std::optional<std::string> startDesktopFile(const std::vector<std::filesystem::path>& items,
                                                       const std::string& application) = 0;
   // The .desktop file's Icon (an icon name or an image path); empty when it has none.
   virtual std::string desktopFileIcon(const std::string& application) = 0;
-  // Asks the file manager to show the items selected; see FileManagerBus.
-  virtual void showItems(const std::vector<std::filesystem::path>& items) = 0;
+  // Asks the file manager to show the items selected; see FileManagerBus. Returns why the
+  // request could not be sent, if it could not.
+  virtual std::optional<std::string> showItems(const std::vector<std::filesystem::path>& items) = 0;
   // The registry's MIME type for a file name, from its extension alone (never the contents);
   // empty when the registry does not know the extension for certain.
   virtual std::string mimeTypeForName(const std::string& fileName) = 0;

@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "platform/linux/child_process.h"
+#include "platform/linux/desktop_entry.h"
 #include "platform/linux/gio_desktop.h"
 #include "platform/linux/terminals.h"
 #include "platform/own_module.h"
+#include "storage/log.h"
 
 namespace Platform::Linux {
 namespace {
@@ -61,11 +63,14 @@ void Workspace::open(const Items& items, const std::string& application, Complet
 void Workspace::launch(const std::string& application, Completion done) { open({}, application, std::move(done)); }
 
 void Workspace::reveal(const Items& items) {
+  // Showing the items is a courtesy: when it cannot be done, the log says why and nothing else.
+  std::optional<std::string> failure;
   try {
-    gio().showItems(items);
-  } catch (const std::exception&) {
-    // Showing the items is a courtesy with nothing to report back, as when no file manager answers.
+    failure = gio().showItems(items);
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
+  if (failure) Log::write("reveal failed: " + *failure);
 }
 
 namespace {
@@ -89,10 +94,8 @@ std::string Workspace::displayName(const std::string& application) {
   if (isDesktopFile(application)) {
     // Read only the Name key: the menu asks for every shown editor on every right-click, and a
     // full application lookup costs several times more than the file read.
-    g_autoptr(GKeyFile) file = g_key_file_new();
-    g_autofree char* shown = nullptr;
-    if (g_key_file_load_from_file(file, application.c_str(), G_KEY_FILE_NONE, nullptr))
-      shown = localisedName(file);
+    g_autoptr(GKeyFile) file = loadDesktopEntry(application);
+    g_autofree char* shown = file ? localisedName(file) : nullptr;
     if (shown != nullptr) return shown;
     name.resize(name.size() - std::string_view(".desktop").size());
   } else if (name.size() > 4 && name.ends_with(".app")) {

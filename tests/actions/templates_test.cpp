@@ -56,6 +56,23 @@ TEST(Templates, SortedLikeTheFinderWithEveryKindOfEntry) {
   EXPECT_EQ(Actions::templates().front(), folder / "-dash.txt");
 }
 
+// The menu asks only for the first few, chosen while listing: they are exactly the start of the
+// whole order, names that compare equal included.
+TEST(Templates, TheFirstFewAreTheStartOfTheWholeOrder) {
+  const fs::path folder = TestSupport::useFreshRoot() / "Templates";
+  for (const char* name : {"Doc 10.txt", "doc 2.txt", "Doc 1.txt", "b.md", "A.md", "a.md", "-dash.txt", "文本.txt",
+                           "caf\xc3\xa9.txt", "cafe\xcc\x81.txt", "bad\xff.txt", "bad\xfe.txt", "Project"})
+    writeFile(folder / name, "");
+  for (int i = 1; i <= 60; ++i) writeFile(folder / ("T " + std::to_string(i) + ".txt"), "");
+
+  const std::vector<fs::path> all = Actions::templates();
+  ASSERT_EQ(all.size(), 73u);
+  for (const size_t first : {size_t(0), size_t(1), size_t(7), size_t(40), all.size() - 1, all.size(), all.size() + 5}) {
+    const std::vector<fs::path> expected(all.begin(), all.begin() + long(std::min(first, all.size())));
+    EXPECT_EQ(Actions::templates(first), expected) << first;
+  }
+}
+
 TEST(Templates, DecomposedAndComposedNamesSortAlike) {
   const fs::path folder = TestSupport::useFreshRoot() / "Templates";
   const std::string composedEte = "\xc3\xa9t\xc3\xa9.txt", decomposedEta = "e\xcc\x81" "ta.txt";

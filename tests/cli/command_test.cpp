@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "support/run_program.h"
+#include "support/silent_socket.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -45,6 +46,23 @@ TEST_F(CommandTest, NewFileFromTheFolderMenu) {
   EXPECT_TRUE(std::filesystem::exists(work / "未命名.txt"));
   EXPECT_EQ(run({"run", "newFile:1001", "--target", work.path().string()}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(work / "未命名 2.txt"));
+}
+
+// The new file is revealed over the session bus. A bus that takes the connection and never
+// answers costs a few seconds and a log line; the command ends, and the user sees no error.
+TEST_F(CommandTest, NewFileEndsWhenTheSessionBusNeverAnswers) {
+  TestSupport::SilentSocket bus(storage / "bus");
+  const auto made = TestSupport::runProgram(
+      // Bounded from outside too: a command that hangs fails the test (status 124) instead of stalling it.
+      {"timeout", "30", TDL_COMMAND, "run", "新建文件/文本文件.txt"},
+      {std::vector<std::string>{"TDL_HOME=" + root.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                                "DBUS_SESSION_BUS_ADDRESS=" + bus.busAddress()},
+       work.path(), true});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_TRUE(std::filesystem::exists(work / "未命名.txt"));
+  EXPECT_NE(TestSupport::readFile(root / "tdl.log").find("reveal failed: 会话总线在 3 秒内没有应答\n"),
+            std::string::npos);
 }
 
 TEST_F(CommandTest, CopyPathInEveryStyleWithOddNames) {

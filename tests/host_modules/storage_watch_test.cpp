@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <utility>
+
 #include "actions/cut_list.h"
 #include "host_fixture.h"
 #include "storage/config_store.h"
@@ -64,6 +67,26 @@ TEST_F(StorageWatchTest, ChangedCutListAndTemplatesAnnounceNewMenus) {
   for (int i = 0; i < 20; ++i) Log::write("x");
   Log::flush();
   EXPECT_FALSE(signalled(std::chrono::milliseconds(1500)));
+}
+
+// An editor that saves a template line by line changes it sixty times in a moment; the file
+// manager rebuilds its menus once for the burst, not once per change.
+TEST_F(StorageWatchTest, ABurstOfChangesAnnouncesOneNewMenu) {
+  if (!host.emitsItemsUpdated) GTEST_SKIP() << host.name << " asks for its menu on every right-click";
+  const std::filesystem::path grows = Paths::templates() / "grows.md";
+  TestSupport::writeFile(grows, "");
+  ASSERT_NO_THROW(MenuItems(host.folderItems(uri(work.path()))).find({"新建文件", "grows.md"}));  // watching from here
+  signalled(std::chrono::milliseconds(1500));  // the template's arrival and what came before
+
+  for (int i = 0; i < 60; ++i) std::ofstream(grows, std::ios::app) << "line " << i << "\n";
+  int count = 0;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+       std::chrono::steady_clock::now() < end;) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
+    count += std::exchange(signals, 0);
+  }
+  EXPECT_GE(count, 1);
+  EXPECT_LE(count, 2);  // a burst that straddles the end of one quiet time
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "platform/linux/workspace.h"
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "platform/linux/work_queues.h"
 #include "platform/recording.h"
+#include "support/logged.h"
+#include "support/silent_socket.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -220,6 +226,79 @@ TEST_F(WorkspaceTest, RevealWithoutASessionBusDoesNothing) {
   // No bus was started for it: nothing appeared in the runtime folder, none is advertised.
   EXPECT_EQ(entries(), before);
   EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the FIFO's writing end, after a grace time, whenever someone waits on its reading end:
+// a reader that would block for good then ends, and the test fails instead of hanging.
+class FifoWriter {
+ public:
+  explicit FifoWriter(fs::path fifo) : fifo_(std::move(fifo)), thread_([this] { run(); }) {}
+  ~FifoWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool someoneWaited() const { return opened_; }
+
+ private:
+  void run() {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    while (!stop_) {
+      // Without a reader this fails with ENXIO; with one it succeeds and the close ends its read.
+      const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        opened_ = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  fs::path fifo_;
+  std::atomic<bool> stop_{false}, opened_{false};
+  std::thread thread_;
+};
+
+// Application entries are read through the bounded reader: a FIFO in place of one, or a file far
+// larger than any real entry, is never read, so it can neither hang nor slow the menu that asks
+// for an editor's name and icon, nor a start.
+TEST_F(WorkspaceTest, EntriesThatAreNotSmallRegularFilesAreNotRead) {
+  const fs::path fifo = dir_ / "apps" / "fifo.desktop", huge = dir_ / "apps" / "huge.desktop";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  writeDesktopFile(huge, "Name=Huge\nIcon=huge-icon\nExec=" + PlatformTest::recorderProgram().string() + "\n#" +
+                             std::string(100 * 1024, 'x') + "\n");
+  FifoWriter writer(fifo);
+  struct Case {
+    fs::path entry;
+    std::string name, reason;
+  };
+  for (const auto& [entry, name, reason] : {Case{fifo, "fifo", "不是普通文件"}, Case{huge, "huge", "文件太大"}}) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(workspace_.displayName(entry), name);
+    EXPECT_EQ(workspace_.icon(entry), "");
+    EXPECT_EQ(open({item("a.txt")}, entry), "无法启动这个应用：" + entry.string() + "：" + reason);
+  }
+  EXPECT_FALSE(writer.someoneWaited()) << "the FIFO was opened for reading";
+  EXPECT_FALSE(fs::exists(record_));
+}
+
+// A session bus that takes the connection and never answers. Starting an application entry (GIO
+// connects to the bus for every start) and revealing files each give up after the bus limit and
+// say why, where before they waited for good.
+TEST_F(WorkspaceTest, ASilentSessionBusCostsALimitedWaitAndALogLine) {
+  TestSupport::useFreshRoot();
+  TestSupport::SilentSocket bus(dir_ / "bus");
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.busAddress().c_str(), 1);
+  const std::string silent = "会话总线在 3 秒内没有应答";
+
+  EXPECT_EQ(open({item("a.txt")}, desktopFile_.string()),
+            "无法启动这个应用：" + desktopFile_.string() + "：" + silent);
+  EXPECT_TRUE(opened({item("b.txt")}, executableNamed("editor"))) << "an executable needs no bus";
+  workspace_.reveal({item("c.txt")});
+  EXPECT_THAT(TestSupport::loggedMessages(), testing::Contains("reveal failed: " + silent));
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace
