@@ -212,22 +212,7 @@ fs::path placeUnderFreeName(const fs::path& folder, const std::string& name,
   throwErrno(EEXIST, "rename");
 }
 
-// Closes a descriptor at the end of a scope unless closed on purpose.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now; a write can fail as late as this (NFS, quotas). 0 or errno.
-  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
- private:
-  int fd_;
-};
+using Platform::FileIO::Descriptor;
 
 // An unnamed file is linked in through its /proc/self/fd entry; without /proc the named
 // temporary is used.

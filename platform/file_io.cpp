@@ -11,27 +11,17 @@
 #include <utility>
 
 namespace Platform::FileIO {
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Descriptor::close() {
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 ? 0 : errno;
+}
+
 namespace {
-
-// Closes the descriptor when it goes out of scope, unless it was closed on purpose.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now; close() can report a write that failed late (NFS, quotas). 0 or errno.
-  int close() {
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // Opens a new, unused file beside `file`, named after it and hidden.
 int createTemporary(const std::filesystem::path& file, mode_t mode, std::string& temporary) {

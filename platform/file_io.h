@@ -13,6 +13,21 @@
 // reason so callers can show the system's own words ("No space left on device").
 namespace Platform::FileIO {
 
+// Closes a descriptor when it goes out of scope, unless it was closed on purpose.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor();
+  int get() const { return fd_; }
+  // Closes now; close() can report a write that failed late (NFS, quotas). 0 or errno.
+  int close();
+
+ private:
+  int fd_;
+};
+
 // Writes every byte to fd, going on after interrupted and partial writes. When a non-blocking fd
 // is full, it waits for room until `deadline`; without one it gives up at once (EAGAIN), so a
 // stalled reader can never hold the caller. Returns 0, or the errno of the write that failed

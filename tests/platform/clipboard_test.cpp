@@ -13,6 +13,7 @@
 
 #include "platform/linux/print_pasteboard.h"
 #include "platform/recording.h"
+#include "support/commands.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -79,7 +80,11 @@ TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
   EXPECT_EQ(clipboard.setString("earlier text"), std::nullopt);
   clipboard.clearContents();
   EXPECT_EQ(clipboard.setString(kText), std::nullopt);
-  EXPECT_EQ(clipboardText(), kText);
+  // xclip returns once its serving copy has the text; that copy takes the selection from the
+  // earlier one a moment later.
+  std::string seen;
+  TestSupport::waitFor([&] { return (seen = clipboardText()) == kText; }, std::chrono::seconds(10));
+  EXPECT_EQ(seen, kText);
 }
 
 // Stand-in clipboard tools (the recorder under their names) show which one is chosen and what it gets.
