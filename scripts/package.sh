@@ -55,6 +55,7 @@ case ${release:=$running} in
 esac
 mkdir -p "$outdir"
 out=$(cd "$outdir" && pwd)
+"$top/scripts/install-deps.sh"
 
 # A fixed folder inside the (ignored) build area, so repeated builds reuse the compiler cache.
 if [ "$release" = "$running" ]; then stage=$top/build-package; else stage=$top/build-package-$release; fi
