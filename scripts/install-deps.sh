@@ -47,6 +47,8 @@ packages=(
   man-db
   # tests: a private user database (the companion endpoint lives under the real home)
   libnss-wrapper
+  # tests: the core built with clang against libc++ (scripts/test.sh --libcxx)
+  clang libc++-dev libc++abi-dev
   # tests: a clean root of the other release (scripts/release-root.sh)
   mmdebstrap
   # benchmarks: the peers we compare against

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
-# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer, then (as
-# root) builds, installs and removes the Debian packages, and does the plain suite and the
-# packages once more on the other Debian release (12 or 13), in a root of its own:
-# scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package | --other-release]
+# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer and built
+# with clang against libc++, then (as root) builds, installs and removes the Debian packages,
+# and does the plain suite and the packages once more on the other Debian release (12 or 13), in
+# a root of its own:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -64,6 +65,16 @@ case "$mode" in
       TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
         -E '_NOT_BUILT$|^fuzz_replay\.api_json$'
     done ;;&
+  --libcxx|all)
+    # The core, the command and the quick suites built with clang against libc++, the C++ library
+    # of the other platform (the core's __APPLE__ branches); GoogleTest is built from source for it.
+    CC=clang CXX=clang++ CXXFLAGS=-stdlib=libc++ LDFLAGS=-stdlib=libc++ \
+      cmake -S "$top" -B "$top/build-libcxx" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_GTEST_SOURCE=ON \
+            -DTANDREL_DOLPHIN=OFF >/dev/null
+    cmake --build "$top/build-libcxx" --target tandrel storage_tests actions_tests images_core_tests -- -j2
+    for dir in tests/storage tests/actions tests/images; do
+      ctest --test-dir "$top/build-libcxx/$dir" -j2 --output-on-failure --timeout 300 -E '_NOT_BUILT$'
+    done ;;&
   --package|all)
     if [ "$mode" = --package ] || [ "$(id -u)" -eq 0 ]; then
       package_stage
@@ -78,6 +89,6 @@ case "$mode" in
     fi ;;&
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize|--thread-quick|--package|--other-release|all) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package | --other-release]" >&2; exit 2 ;;
+  --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]" >&2; exit 2 ;;
 esac
