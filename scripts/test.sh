@@ -42,7 +42,10 @@ other_release_stage() {
     ctest --test-dir /src/build-'"$other"' -j2 --output-on-failure --timeout 300'
   echo "$other stage: suite passed after $((SECONDS - started)) s"
   "$top/scripts/package.sh" "$top/build-package-out-$other" --release "$other"
-  "$top/scripts/release-root.sh" "$other" -- bash tests/packaging/installed_test.sh "/src/build-package-out-$other"
+  # The root keeps no package lists: apt fetches them to find what the packages need at run time
+  # beyond the build dependencies (kio6 for the Dolphin plugin).
+  "$top/scripts/release-root.sh" "$other" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
+    bash tests/packaging/installed_test.sh /src/build-package-out-$other"
   echo "$other stage: $((SECONDS - started)) s"
 }
 
