@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 
 using vips::VImage;
+using vips::VOption;
 
 namespace Images::codec {
 namespace {
@@ -85,16 +86,27 @@ VImage prepare(const VImage& picture, Format format) {
   return rgb;  // the encoder's own buffer is filled straight from this pipeline
 }
 
+// What the PNG and JPEG writers carry over besides the pixels. libvips 8.15 and later write an
+// EXIF block (orientation, resolution) of their own unless told to keep only the colour profile;
+// 8.14 writes only what the picture holds, and its only switch ("strip") would drop the profile.
+VOption* savedMetadata(VOption* options) {
+#if VIPS_MAJOR_VERSION > 8 || (VIPS_MAJOR_VERSION == 8 && VIPS_MINOR_VERSION >= 15)
+  return options->set("keep", VIPS_FOREIGN_KEEP_ICC);
+#else
+  return options;
+#endif
+}
+
 void encode(VImage& picture, Format format, int descriptor) {
   VImage pixels = prepare(picture, format);
   picture = VImage();
   switch (format.value()) {
     case Format::png:
-      pixels.pngsave_target(vips::VTarget::new_to_descriptor(descriptor));
+      pixels.pngsave_target(vips::VTarget::new_to_descriptor(descriptor), savedMetadata(VImage::option()));
       return;
     case Format::jpg:
       pixels.jpegsave_target(vips::VTarget::new_to_descriptor(descriptor),
-                             VImage::option()->set("Q", jpegQuality));
+                             savedMetadata(VImage::option()->set("Q", jpegQuality)));
       return;
     case Format::heic:
     case Format::avif:

@@ -1,14 +1,40 @@
 #!/usr/bin/env bash
-# Installs every Debian package Tandrel needs to build, test, benchmark and run.
-# Idempotent: packages already present are left alone.
+# Installs every Debian package Tandrel needs to build, test, benchmark and run, for the running
+# release: Debian 12 (bookworm) or Debian 13 (trixie). Idempotent: packages already present are
+# left alone.
+#   install-deps.sh                          install what this machine lacks
+#   install-deps.sh --list [build] [RELEASE]  print the packages (or only the build group), one a line
 set -euo pipefail
 
-packages=(
-  # build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
+list=no group=all release=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --list) list=yes ;;
+    build) group=build ;;
+    bookworm|trixie) release=$1 ;;
+    *) echo "usage: install-deps.sh [--list [build] [bookworm|trixie]]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -z "$release" ]; then
+  # shellcheck disable=SC1091
+  id=$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")
+  case $id in
+    debian:12) release=bookworm ;;
+    debian:13) release=trixie ;;
+    *) echo "install-deps.sh: Tandrel builds on Debian 12 (bookworm) or 13 (trixie); this is ${id:-an unknown system}" >&2
+       exit 1 ;;
+  esac
+fi
+
+# build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
+build=(
   build-essential cmake ninja-build pkg-config scdoc bash-completion
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libglib2.0-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
-  qtbase5-dev libkf5kio-dev libkf5coreaddons-dev extra-cmake-modules
+  extra-cmake-modules
+)
+packages=(
   # Debian packages: scripts/package.sh
   debhelper dpkg-dev lintian
   # test and benchmark libraries (the image test fixtures link zlib)
@@ -21,12 +47,31 @@ packages=(
   man-db
   # tests: a private user database (the companion endpoint lives under the real home)
   libnss-wrapper
+  # tests: the core built with clang against libc++ (scripts/test.sh --libcxx)
+  clang libc++-dev libc++abi-dev
+  # tests: a clean root of the other release (scripts/release-root.sh)
+  mmdebstrap
   # benchmarks: the peers we compare against
   libvips-tools imagemagick hyperfine
 )
+case $release in
+  bookworm)
+    # Dolphin 22.12 loads KF5 plugins.
+    build+=(qtbase5-dev libkf5kio-dev libkf5coreaddons-dev) ;;
+  trixie)
+    # Dolphin 25 loads only KF6 plugins. libheif's HEVC and AV1 encoders are packages of their
+    # own there, only recommended by libheif1: HEIC and AVIF output need them.
+    build+=(qt6-base-dev libkf6kio-dev libkf6coreaddons-dev)
+    packages+=(libheif-plugin-x265 libheif-plugin-aomenc) ;;
+esac
+
+if [ "$list" = yes ]; then
+  if [ "$group" = build ]; then printf '%s\n' "${build[@]}"; else printf '%s\n' "${build[@]}" "${packages[@]}"; fi
+  exit 0
+fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${build[@]}" "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

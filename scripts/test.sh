@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
-# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer, then (as
-# root) builds, installs and removes the Debian packages:
-# scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package]
+# and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer and built
+# with clang against libc++, then (as root) builds, installs and removes the Debian packages,
+# and does the plain suite and the packages once more on the other Debian release (12 or 13), in
+# a root of its own:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -22,6 +24,29 @@ package_stage() {
   "$top/scripts/package.sh" "$top/build-package-out"
   "${sudo[@]}" bash "$top/tests/packaging/installed_test.sh" "$top/build-package-out"
   echo "package stage: $((SECONDS - started)) s"
+}
+
+# The other release: in a clean root of it (made with mmdebstrap, kept in build-roots/), build and
+# run the plain suite, build the packages, install them with apt, use them and purge them.
+other_release_stage() {
+  local started=$SECONDS running other
+  running=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  case $running in bookworm) other=trixie ;; trixie) other=bookworm ;;
+    *) echo "other-release stage: this is not Debian 12 or 13" >&2; return 1 ;; esac
+  "$top/scripts/release-root.sh" "$other" >/dev/null
+  echo "$other stage: root ready after $((SECONDS - started)) s"
+  "$top/scripts/release-root.sh" "$other" -- bash -c '
+    set -euo pipefail
+    cmake -S /src -B /src/build-'"$other"' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build /src/build-'"$other"' -- -j2
+    ctest --test-dir /src/build-'"$other"' -j2 --output-on-failure --timeout 300'
+  echo "$other stage: suite passed after $((SECONDS - started)) s"
+  "$top/scripts/package.sh" "$top/build-package-out-$other" --release "$other"
+  # The root keeps no package lists: apt fetches them to find what the packages need at run time
+  # beyond the build dependencies (kio6 for the Dolphin plugin).
+  "$top/scripts/release-root.sh" "$other" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
+    bash tests/packaging/installed_test.sh /src/build-package-out-$other"
+  echo "$other stage: $((SECONDS - started)) s"
 }
 
 mode=${1:-all}
@@ -44,14 +69,30 @@ case "$mode" in
       TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
         -E '_NOT_BUILT$|^fuzz_replay\.api_json$'
     done ;;&
+  --libcxx|all)
+    # The core, the command and the quick suites built with clang against libc++, the C++ library
+    # of the other platform (the core's __APPLE__ branches); GoogleTest is built from source for it.
+    CC=clang CXX=clang++ CXXFLAGS=-stdlib=libc++ LDFLAGS=-stdlib=libc++ \
+      cmake -S "$top" -B "$top/build-libcxx" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_GTEST_SOURCE=ON \
+            -DTANDREL_DOLPHIN=OFF >/dev/null
+    cmake --build "$top/build-libcxx" --target tandrel storage_tests actions_tests images_core_tests -- -j2
+    for dir in tests/storage tests/actions tests/images; do
+      ctest --test-dir "$top/build-libcxx/$dir" -j2 --output-on-failure --timeout 300 -E '_NOT_BUILT$'
+    done ;;&
   --package|all)
     if [ "$mode" = --package ] || [ "$(id -u)" -eq 0 ]; then
       package_stage
     else
       echo "package stage skipped: installing packages needs root (scripts/test.sh --package asks sudo)"
     fi ;;&
+  --other-release|all)
+    if [ "$mode" = --other-release ] || [ "$(id -u)" -eq 0 ]; then
+      other_release_stage
+    else
+      echo "other-release stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --other-release as root)"
+    fi ;;&
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize|--thread-quick|--package|all) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --thread | --package]" >&2; exit 2 ;;
+  --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]" >&2; exit 2 ;;
 esac

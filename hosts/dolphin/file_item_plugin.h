@@ -6,8 +6,8 @@
 
 #include "hosts/dolphin/qt_actions.h"
 
-// What Dolphin loads from kf5/kfileitemaction/tandrel.so and asks for actions on every
-// right-click, with the clicked items (the view's folder alone for a click on empty space).
+// What Dolphin loads from kf6/kfileitemaction/tandrel.so (kf5/ on KF5) and asks for actions on
+// every right-click, with the clicked items (the view's folder alone for a click on empty space).
 // A menu's actions live until the next right-click asks again or the plugin goes away.
 class TandrelFileItemPlugin : public KAbstractFileItemActionPlugin {
   Q_OBJECT

@@ -141,7 +141,11 @@ class GioDesktopModule final : public GioDesktop {
   std::string mimeTypeForName(const std::string& fileName) override {
     gboolean uncertain = FALSE;
     g_autofree char* type = g_content_type_guess(fileName.c_str(), nullptr, 0, &uncertain);
-    if (type == nullptr || uncertain) return {};
+    // A name alone always leaves GLib unsure when two types claim the same glob (shared-mime-info
+    // 2.4 gives *.png to both image/png and image/apng), and it answers with the stronger one
+    // then; only its "unknown" answer means the registry does not know the extension.
+    (void)uncertain;
+    if (type == nullptr || g_content_type_is_unknown(type)) return {};
     g_autofree char* mime = g_content_type_get_mime_type(type);
     return mime ? mime : "";
   }

@@ -24,7 +24,10 @@ void ensureApplication() {
   // own globals are gone.
   static QApplication* const application = new QApplication(argc, argv);
   (void)application;
-  QCoreApplication::addLibraryPath(QString::fromUtf8(DOLPHIN_PLUGIN_FOLDER));
+  // Only the build's plugin folder from here on (the platform plugin is loaded by now): other
+  // file item plugins installed on the machine, Dolphin's own among them, stay out of the menus
+  // the tests compare and out of the leak report.
+  QCoreApplication::setLibraryPaths({QString::fromUtf8(DOLPHIN_PLUGIN_FOLDER)});
 }
 
 void useIconTheme(const std::vector<std::string>& names) {
@@ -44,8 +47,8 @@ namespace {
 KPluginMetaData metaData() {
   ensureApplication();
   const auto found = KPluginMetaData::findPlugins(
-      QStringLiteral("kf5/kfileitemaction"), [](const KPluginMetaData& data) { return data.pluginId() == "tandrel"; });
-  if (found.isEmpty()) throw std::runtime_error("no tandrel plugin below kf5/kfileitemaction");
+      QStringLiteral(DOLPHIN_PLUGIN_NAMESPACE), [](const KPluginMetaData& data) { return data.pluginId() == "tandrel"; });
+  if (found.isEmpty()) throw std::runtime_error("no tandrel plugin below " DOLPHIN_PLUGIN_NAMESPACE);
   return found.front();
 }
 

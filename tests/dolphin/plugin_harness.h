@@ -22,7 +22,7 @@ void ensureApplication();
 // that an icon the plugin asked for by name keeps that name. Call before any menu is made.
 void useIconTheme(const std::vector<std::string>& names);
 
-// Finds "tandrel" below kf5/kfileitemaction in Qt's plugin folders through KPluginMetaData and
+// Finds "tandrel" below kf6/kfileitemaction (or kf5/) in Qt's plugin folders through KPluginMetaData and
 // makes the plugin through its KPluginFactory; throws when either fails.
 KAbstractFileItemActionPlugin* loadPlugin();
 

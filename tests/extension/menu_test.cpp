@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "actions/cut_list.h"
 #include "extension_fixture.h"
@@ -14,10 +15,12 @@ std::vector<std::string> titles(const std::optional<Menu>& menu) {
   return out;
 }
 
-const MenuItem& entry(const Menu& menu, const std::string& title) {
+// The title by value: GCC 14 takes a temporary string bound to a reference parameter for a
+// reference the result may dangle into.
+const MenuItem& entry(const Menu& menu, std::string_view title) {
   for (const auto& item : menu.items)
     if (item.title == title) return item;
-  throw std::runtime_error("no entry " + title);
+  throw std::runtime_error("no entry " + std::string(title));
 }
 
 class MenuTest : public ExtensionTest {

@@ -97,6 +97,20 @@ TEST(Base64, DataURITypeComesFromTheExtension) {
   }
 }
 
+// Newer shared-mime-info gives *.png to image/apng as well: GLib then answers image/png but
+// calls its answer uncertain, which is no reason to fall back to application/octet-stream.
+TEST(Base64, DataURITypeOfAnExtensionTwoTypesClaim) {
+  TestSupport::TempDir dir;
+  TestSupport::writeFile(dir / "mime" / "globs2", "50:image/png:*.png\n50:image/apng:*.png\n");
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  setenv("XDG_DATA_DIRS", (dir / "none").c_str(), 1);
+  TestSupport::writeFile(dir / "a.png", "\x89PNG\r\n\x1a\n"s);
+  const std::string uri = Images::base64(dir / "a.png", true);
+  EXPECT_TRUE(uri.starts_with("data:image/png;base64,") || uri.starts_with("data:image/apng;base64,")) << uri;
+  TestSupport::writeFile(dir / "a.unknownext", "");
+  EXPECT_EQ(Images::base64(dir / "a.unknownext", true), "data:application/octet-stream;base64,");
+}
+
 TEST(Base64, TenMillionBytesAreEncodedOneMoreIsRefused) {
   TestSupport::TempDir dir;
   makeSparse(dir / "exact.png", limit);

@@ -175,13 +175,17 @@ TEST(ImageMakeICNS, SevenCentredSquaresThatIconToolsAndOurReaderAccept) {
   EXPECT_TRUE(Images::Icns::firstImage(TestSupport::readFile(icon)).has_value());
   EXPECT_EQ(Images::codecModule().pixelSize(icon), (Images::PixelSize{16, 16}));
 
-  // icns2png lists it and extracts what it knows: Debian's libicns predates the PNG types
-  // for 16 to 128 pixels (icp4, icp5, icp6, ic07), which it lists but skips.
+  // icns2png lists it and extracts what it knows: the PNG types for 16 and 32 pixels (icp4,
+  // icp5) it lists but skips; Debian 12's libicns skips those for 64 and 128 (icp6, ic07) too.
   EXPECT_EQ(run({"icns2png", "-l", icon.string()}), 0);
   TestSupport::TempDir extracted;
   EXPECT_EQ(run({"icns2png", "-x", "-o", extracted.path().string(), icon.string()}), 0);
-  EXPECT_EQ(names(extracted.path()), (std::vector<std::string>{"banner_1024x1024x32.png", "banner_256x256x32.png",
-                                                               "banner_512x512x32.png"}));
+  std::vector<std::string> expected{"banner_1024x1024x32.png", "banner_256x256x32.png", "banner_512x512x32.png"};
+  if (fs::exists(extracted / "banner_64x64x32.png")) {
+    expected = {"banner_1024x1024x32.png", "banner_128x128x32.png", "banner_256x256x32.png",
+                "banner_512x512x32.png", "banner_64x64x32.png"};
+  }
+  EXPECT_EQ(names(extracted.path()), expected);
   for (const std::string& name : names(extracted.path())) EXPECT_EQ(open(extracted / name).bands(), 4);
 }
 

@@ -43,6 +43,14 @@ LD_DEBUG=files /usr/bin/tandrel run '图片/转为 JPG' "$work/photo.png" 2>"$wo
 [ -f "$work/photo.jpg" ] || fail "no photo.jpg was written"
 loaded=$(sed -n 's/.*file=\([^ ]*libtandrel-images\.so\) .*generating link map.*/\1/p' "$work/loader.txt" | head -n 1)
 same "the image module loaded" "$private/libtandrel-images.so" "$(realpath -m "${loaded:-none}")"
+# HEIC and AVIF need libheif's encoders, which are packages of their own on Debian 13.
+for format in HEIC AVIF; do
+  ext=${format,,}
+  /usr/bin/tandrel run "图片/转为 $format" "$work/photo.png" 2>"$work/convert.txt" ||
+    fail "the installed command could not convert a picture to $format: $(cat "$work/convert.txt")"
+  brand=$(head -c 12 "$work/photo.$ext" 2>/dev/null | tail -c 8)
+  same "the $format file's type box" "ftyp$ext" "$brand"
+done
 
 # Every RUNPATH of an installed ELF file names a folder that exists.
 for path in "${installed[@]}"; do
@@ -55,20 +63,43 @@ for path in "${installed[@]}"; do
 done
 
 # Each file-manager module lies where its file manager loads modules from (for GNOME Files 43,
-# extensions-4), as the file manager's pkg-config file names it.
-while read -r package module pc variable; do
-  [[ " ${packages[*]} " == *" $package "* ]] || continue
+# extensions-4), as the file manager's pkg-config file names it, and loads with every symbol
+# bound and its entry point there.
+cat >"$work/load.c" <<'LOADER'
+#include <dlfcn.h>
+#include <stdio.h>
+int main(int argc, char** argv) {
+  void* module = argc == 3 ? dlopen(argv[1], RTLD_NOW | RTLD_LOCAL) : NULL;
+  if (module == NULL || dlsym(module, argv[2]) == NULL) { fprintf(stderr, "%s\n", dlerror()); return 1; }
+  return 0;
+}
+LOADER
+cc -o "$work/load" "$work/load.c" -ldl || fail "cannot build the module loader"
+loads() {  # package, module file, entry point
+  [[ " ${packages[*]} " == *" $1 "* ]] || return 0
+  if [ ! -f "$2" ]; then fail "no $2"; return; fi
+  "$work/load" "$2" "$3" 2>"$work/load.txt" || fail "$2 does not load: $(cat "$work/load.txt")"
+}
+while read -r package module pc variable entry; do
   folder=$(pkg-config --variable="$variable" "$pc" 2>/dev/null)
   [ -n "$folder" ] || continue
-  [ -f "$folder/$module" ] || fail "no $module in $folder"
+  loads "$package" "$folder/$module" "$entry"
 done <<'MODULES'
-nautilus-tandrel libtandrel-nautilus.so libnautilus-extension-4 extensiondir
-nemo-tandrel libtandrel-nemo.so libnemo-extension extensiondir
-caja-tandrel libtandrel-caja.so libcaja-extension extensiondir
-thunar-tandrel libtandrel-thunar.so thunarx-3 extensionsdir
+nautilus-tandrel libtandrel-nautilus.so libnautilus-extension-4 extensiondir nautilus_module_initialize
+nemo-tandrel libtandrel-nemo.so libnemo-extension extensiondir nemo_module_initialize
+caja-tandrel libtandrel-caja.so libcaja-extension extensiondir caja_module_initialize
+thunar-tandrel libtandrel-thunar.so thunarx-3 extensionsdir thunar_extension_initialize
 MODULES
-[[ " ${packages[*]} " != *" dolphin-tandrel "* ]] || [ -f "/usr/lib/$multiarch/qt5/plugins/kf5/kfileitemaction/tandrel.so" ] ||
-  fail "no tandrel.so among Dolphin's file item action plugins"
+# Dolphin 24.02 and later (Debian 13) load KF6 plugins only, Dolphin 22.12 (Debian 12) KF5 ones.
+kf=5
+[ "$(. /etc/os-release && echo "$VERSION_ID")" = 12 ] || kf=6
+loads dolphin-tandrel "/usr/lib/$multiarch/qt$kf/plugins/kf$kf/kfileitemaction/tandrel.so" qt_plugin_instance
+for deb in "${debs[@]}"; do
+  [ "$(dpkg-deb -f "$deb" Package)" = dolphin-tandrel ] || continue
+  other=$((11 - kf))
+  ! dpkg-deb -f "$deb" Depends | grep -q "libkf${other}" ||
+    fail "dolphin-tandrel depends on KF$other: $(dpkg-deb -f "$deb" Depends)"
+done
 
 # Completion from the installed files.
 bash "$here/completion_test.sh" /usr/bin/tandrel /usr/share/bash-completion/completions/tandrel || fail "bash completion"

@@ -19,19 +19,24 @@ upstream=${upstream%-*}
 same "tandrel --version" "tandrel $upstream" "$("$tandrel" --version)"
 same "tandrel version" "tandrel $upstream" "$("$tandrel" version)"
 
-# Build dependencies: the install script's build group is Build-Depends (less build-essential,
-# which dpkg-buildpackage assumes); test-only ones (<!nocheck>) are installed by the script too.
-script_packages() {  # every package the install script names, or with "build" its build group
-  sed -n '/^packages=(/,/^)/p' "$top/scripts/install-deps.sh" |
-    if [ "${1-}" = build ]; then sed -n '/^  # build/,/^  #/{/^  [^#]/p}'; else grep -v '^ *#\|^packages=(\|^)'; fi |
-    tr ' ' '\n' | sed '/^$/d' | sort -u
+# Build dependencies: the install script's build group for this release is Build-Depends (less
+# build-essential, which dpkg-buildpackage assumes): each line has an alternative the script
+# installs, and the script installs nothing the lines do not name. Test-only ones (<!nocheck>)
+# are installed by the script too.
+script=$top/scripts/install-deps.sh
+script_build=$(bash "$script" --list build | grep -vx build-essential | sort -u)
+script_all=$(bash "$script" --list | sort -u)
+build_depends=$(sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$top/debian/control" | grep -v '^ *debhelper-compat ')
+unmet() {  # lines of Build-Depends (on stdin) none of whose alternatives is in the list $1
+  while IFS= read -r line; do
+    names=$(tr '|' '\n' <<<"${line%,}" | sed 's/^ *\([^ ,(<]*\).*/\1/')
+    grep -qxF -f <(echo "$names") <<<"$1" || echo "$line"
+  done
 }
-build_depends=$(sed -n '/^Build-Depends:/,/^[^ ]/{/^ /p}' "$top/debian/control")
-control_build=$(grep -v '<!nocheck>' <<<"$build_depends" | sed 's/^ *\([^ ,(]*\).*/\1/' | grep -v '^debhelper-compat$' | sort -u)
-control_tests=$(grep '<!nocheck>' <<<"$build_depends" | sed 's/^ *\([^ ,(]*\).*/\1/' | sort -u)
-same "build dependencies" "$(script_packages build | grep -vx build-essential)" "$control_build"
-missing=$(comm -23 <(echo "$control_tests") <(script_packages))
-same "test dependencies missing from install-deps.sh" "" "$missing"
+named=$(tr '|' '\n' <<<"$build_depends" | sed 's/^ *\([^ ,(<]*\).*/\1/' | sort -u)
+same "Build-Depends the install script's build group lacks" "" "$(grep -v '<!nocheck>' <<<"$build_depends" | unmet "$script_build")"
+same "build group packages Build-Depends does not name" "" "$(comm -23 <(echo "$script_build") <(echo "$named"))"
+same "test dependencies missing from install-deps.sh" "" "$(grep '<!nocheck>' <<<"$build_depends" | unmet "$script_all")"
 
 # Usage: every command's usage line stands in the manual page's synopsis, and both name the same
 # commands and options.
