@@ -1,5 +1,6 @@
 #include "images/picture_write.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -20,14 +21,21 @@ namespace {
 // The platform's quality 0.9 on libjpeg's scale.
 constexpr int jpegQuality = 90;
 
-// The system's words in a libvips error, which it adds as "unix error: No space left on device";
-// empty when the error is libvips' own.
+// The system's words in a libvips error, which adds them as "unix error: No space left on
+// device" (newer libvips: "system error: …"); empty when the error is libvips' own. The
+// first such line is the cause: later ones only say that the steps above it failed too.
 std::string systemReason(std::string_view vipsError) {
-  constexpr std::string_view marker = "unix error: ";
-  const size_t at = vipsError.rfind(marker);
-  if (at == std::string_view::npos) return {};
-  const std::string_view reason = vipsError.substr(at + marker.size());
-  return std::string(reason.substr(0, reason.find('\n')));
+  for (size_t start = 0; start < vipsError.size();) {
+    const size_t end = std::min(vipsError.find('\n', start), vipsError.size());
+    const std::string_view line = vipsError.substr(start, end - start);
+    start = end + 1;
+    for (const std::string_view marker : {"unix error: ", "system error: "}) {
+      if (!line.starts_with(marker)) continue;
+      const std::string_view reason = line.substr(marker.size());
+      if (!reason.empty() && !reason.starts_with("Unknown error")) return std::string(reason);
+    }
+  }
+  return {};
 }
 
 bool isGrey(const VImage& picture) {
