@@ -19,14 +19,9 @@ constexpr std::size_t checkedEachTime = 256;
 
 using Identity = std::tuple<dev_t, ino_t, off_t, time_t, long>;
 
-bool somethingAt(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 std::size_t existing(const std::vector<std::string>& paths) {
   std::size_t count = 0;
-  for (const std::string& path : paths) count += somethingAt(path) ? 1 : 0;
+  for (const std::string& path : paths) count += cutItemExists(path) ? 1 : 0;
   return count;
 }
 

@@ -131,16 +131,11 @@ class StringArray : public json::json_sax_t {
   bool open_ = false;
 };
 
-bool somethingAt(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 // The items a list file names that still exist, in stored order.
 std::vector<fs::path> itemsIn(const fs::path& file) {
   std::vector<fs::path> items;
   for (std::string& path : storedCutPaths(file))
-    if (somethingAt(path)) items.emplace_back(std::move(path));
+    if (cutItemExists(path)) items.emplace_back(std::move(path));
   return items;
 }
 
@@ -244,6 +239,11 @@ bool dropOlderList() {
 }
 
 }  // namespace
+
+bool cutItemExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
 
 std::vector<std::string> storedCutPaths(const fs::path& file) {
   // Only a regular file of sensible size is read: a FIFO put in its place must not hang the menu.
