@@ -21,10 +21,9 @@ void FinderSync::openTerminal(const MenuItem* sender) {
 void FinderSync::openWith(const MenuItem* sender) {
   const long tag = Tags::of(sender);
   const auto editors = existingEditors(ConfigStore::load());
-  if (tag % Tags::itemsMenuBase <= 1999) return;
-  const long index = Tags::entry(tag, Tags::openWith);
-  if (index >= long(editors.size())) return;
-  open(targets(Tags::fromItemsMenu(tag)), editors[size_t(index)]);
+  const auto index = Tags::position(tag, Tags::Section::openWith);
+  if (!index || *index >= editors.size()) return;
+  open(targets(Tags::fromItemsMenu(tag)), editors[*index]);
 }
 
 void FinderSync::open(const std::vector<std::filesystem::path>& items, const std::string& withApp) {

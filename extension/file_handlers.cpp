@@ -8,16 +8,16 @@
 #include "storage/log.h"
 
 void FinderSync::newFile(const MenuItem* sender) {
-  const long index = Tags::entry(Tags::of(sender), Tags::newFile);
+  const auto index = Tags::position(Tags::of(sender), Tags::Section::newFile);
   const auto folder = desktop_.controller.targetedURL();
-  if (!folder || index < 0) return;
+  if (!folder || !index) return;
   // Only the list up to the chosen position is needed, which a huge template folder makes cheaper.
-  const auto templates = Actions::templates(size_t(index) + 1);
-  if (index >= long(templates.size())) return;
+  const auto templates = Actions::templates(*index + 1);
+  if (*index >= templates.size()) return;
 
   std::filesystem::path made;
   try {
-    made = Actions::newFile(templates[size_t(index)], *folder);
+    made = Actions::newFile(templates[*index], *folder);
   } catch (const std::exception& error) {
     report(error);
     return;
@@ -29,7 +29,7 @@ void FinderSync::newFile(const MenuItem* sender) {
 
 void FinderSync::copyPath(const MenuItem* sender) {
   const long tag = Tags::of(sender);
-  const auto style = Actions::pathStyle(Tags::entry(tag, Tags::copyPath));
+  const auto style = Actions::pathStyle(Tags::entry(tag, Tags::Section::copyPath));
   if (!style) return;
   const auto urls = targets(Tags::fromItemsMenu(tag));
   if (urls.empty()) return;

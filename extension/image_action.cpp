@@ -10,7 +10,7 @@
 #include "storage/log.h"
 
 void FinderSync::imageAction(const MenuItem* sender) {
-  const long code = Tags::entry(Tags::of(sender), Tags::imageTools);
+  const long code = Tags::entry(Tags::of(sender), Tags::Section::imageTools);
 
   std::vector<std::filesystem::path> pictures;
   for (const auto& url : targets(true))

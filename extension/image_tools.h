@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extension/tags.h"
 #include "images/operations.h"
 
 // The entries of the image submenu, in menu order. The menu builder makes one item per row and
@@ -69,32 +70,35 @@ inline constexpr std::string_view shrinkSymbol = "arrow.down.right.and.arrow.up.
 
 }  // namespace detail
 
-// Codes 1 to 4 are the raw values of Images::Format, titled "转为 " + its name.
+namespace Code = Tags::ImageCode;
+static_assert(Code::png == Images::Format::png && Code::jpg == Images::Format::jpg &&
+              Code::heic == Images::Format::heic && Code::avif == Images::Format::avif);
+
+// The convert rows' codes are the raw values of Images::Format, titled "转为 " + its name.
 inline constexpr Tool tools[] = {
-    {1, "转为 PNG", detail::convertSymbol, false, true, detail::convert<detail::Format::png>, nullptr},
-    {2, "转为 JPG", detail::convertSymbol, false, true, detail::convert<detail::Format::jpg>, nullptr},
-    {3, "转为 HEIC", detail::convertSymbol, false, true, detail::convert<detail::Format::heic>, nullptr},
-    {4, "转为 AVIF", detail::convertSymbol, false, true, detail::convert<detail::Format::avif>, nullptr},
-    {11, "缩小到 50%", detail::shrinkSymbol, true, true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
-    {12, "缩小到 25%", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
-    {13, "长边缩到 2048", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
-    {14, "长边缩到 1024", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
-    {15, "长边缩到 512", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
-    {21, "导出 @1x @2x @3x", "square.stack.3d.up", true, true, detail::exportScales, nullptr},
-    {22, "生成 icns 图标", "app.dashed", false, true, detail::makeICNS, nullptr},
-    {31, "拷贝尺寸", "ruler", true, false, nullptr, detail::sizes},
-    {32, "拷贝 Base64", "number", false, false, nullptr, detail::base64<false>},
-    {33, "拷贝 Data URI", "link", false, false, nullptr, detail::base64<true>},
+    {Code::png, "转为 PNG", detail::convertSymbol, false, true, detail::convert<detail::Format::png>, nullptr},
+    {Code::jpg, "转为 JPG", detail::convertSymbol, false, true, detail::convert<detail::Format::jpg>, nullptr},
+    {Code::heic, "转为 HEIC", detail::convertSymbol, false, true, detail::convert<detail::Format::heic>, nullptr},
+    {Code::avif, "转为 AVIF", detail::convertSymbol, false, true, detail::convert<detail::Format::avif>, nullptr},
+    {Code::percent50, "缩小到 50%", detail::shrinkSymbol, true, true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
+    {Code::percent25, "缩小到 25%", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
+    {Code::side2048, "长边缩到 2048", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
+    {Code::side1024, "长边缩到 1024", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
+    {Code::side512, "长边缩到 512", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
+    {Code::scales, "导出 @1x @2x @3x", "square.stack.3d.up", true, true, detail::exportScales, nullptr},
+    {Code::icns, "生成 icns 图标", "app.dashed", false, true, detail::makeICNS, nullptr},
+    {Code::sizes, "拷贝尺寸", "ruler", true, false, nullptr, detail::sizes},
+    {Code::base64, "拷贝 Base64", "number", false, false, nullptr, detail::base64<false>},
+    {Code::dataURI, "拷贝 Data URI", "link", false, false, nullptr, detail::base64<true>},
 };
 
-// The tool a code names. Tags the menu never made still name what they always did: a code above
-// the last row copies a data URI, and any other code names no tool (a background run that makes
-// nothing).
+static_assert(std::end(tools)[-1].code == Code::dataURI, "codes above the last row are taken for a data URI");
+
+// The tool a code names, or none (a background run that makes nothing).
 inline const Tool* toolFor(long code) {
   for (const Tool& tool : tools)
-    if (tool.code == code) return &tool;
-  const Tool& last = std::end(tools)[-1];
-  return code > last.code ? &last : nullptr;
+    if (tool.code == Code::known(code)) return &tool;
+  return nullptr;
 }
 
 }  // namespace ImageTools

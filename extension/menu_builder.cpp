@@ -1,6 +1,7 @@
 #include <string>
 
 #include "actions/cut_count.h"
+#include "actions/path_text.h"
 #include "actions/templates.h"
 #include "companion/ombrix.h"
 #include "extension/editors.h"
@@ -26,6 +27,8 @@ MenuItem item(std::string title, std::string action, long tag, std::optional<Men
 
 MenuImage symbol(std::string name) { return {MenuImage::Kind::symbol, std::move(name)}; }
 
+long style(long base, Actions::PathStyle style) { return Tags::make(base, Tags::Section::copyPath, long(style)); }
+
 MenuItem parent(std::string title, std::string symbolName, long tag, Menu submenu) {
   MenuItem entry = item(std::move(title), "noop:", tag, symbol(std::move(symbolName)));
   entry.submenu = std::make_shared<const Menu>(std::move(submenu));
@@ -37,7 +40,7 @@ MenuItem parent(std::string title, std::string symbolName, long tag, Menu submen
 std::optional<Menu> FinderSync::menu(MenuKind kind) {
   const Config config = ConfigStore::load();
   const bool itemsMenu = kind == MenuKind::items;
-  const long base = itemsMenu ? Tags::itemsMenuBase : 0;
+  const long base = Tags::base(kind);
   Menu top;
 
   if (config.showNewFile && !itemsMenu) {
@@ -46,7 +49,7 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
       Menu submenu;
       for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
         submenu.items.push_back(item(templates[i].filename().string(), "newFile:",
-                                     base + Tags::newFile + long(i), symbol("doc")));
+                                     Tags::make(base, Tags::Section::newFile, long(i)), symbol("doc")));
       top.items.push_back(parent("新建文件", "doc.badge.plus", base, std::move(submenu)));
     }
   }
@@ -59,7 +62,7 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
       Menu submenu;
       for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
         submenu.items.push_back(item(desktop_.workspace.displayName(editors[i]), "openWith:",
-                                     base + Tags::openWith + long(i),
+                                     Tags::make(base, Tags::Section::openWith, long(i)),
                                      MenuImage{MenuImage::Kind::application, editors[i]}));
       top.items.push_back(parent("用…打开", "arrow.up.forward.app", base, std::move(submenu)));
     }
@@ -68,10 +71,10 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
   if (config.showCopyPath) {
     Menu submenu;
     submenu.items = {
-        item("完整路径", "copyPath:", base + Tags::copyPath + 1, symbol("folder")),
-        item("以 ~ 开头的路径", "copyPath:", base + Tags::copyPath + 2, symbol("house")),
-        item("名称", "copyPath:", base + Tags::copyPath + 3, symbol("textformat")),
-        item("终端里可用的路径", "copyPath:", base + Tags::copyPath + 4, symbol("terminal")),
+        item("完整路径", "copyPath:", style(base, Actions::PathStyle::full), symbol("folder")),
+        item("以 ~ 开头的路径", "copyPath:", style(base, Actions::PathStyle::tilde), symbol("house")),
+        item("名称", "copyPath:", style(base, Actions::PathStyle::name), symbol("textformat")),
+        item("终端里可用的路径", "copyPath:", style(base, Actions::PathStyle::shell), symbol("terminal")),
     };
     top.items.push_back(parent("拷贝路径", "doc.on.clipboard", base, std::move(submenu)));
   }
@@ -90,7 +93,7 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
       Menu submenu;
       for (const ImageTools::Tool& tool : ImageTools::tools) {
         if (tool.startsGroup) submenu.items.push_back(MenuItem::separatorItem());
-        submenu.items.push_back(item(std::string(tool.title), "imageAction:", base + Tags::imageTools + tool.code,
+        submenu.items.push_back(item(std::string(tool.title), "imageAction:", Tags::make(base, Tags::Section::imageTools, tool.code),
                                      symbol(std::string(tool.symbol))));
       }
       top.items.push_back(parent("图片", "photo", base, std::move(submenu)));

@@ -69,6 +69,8 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
       arguments.titles = true;
     } else if (word == "--print" && arguments.verb == Arguments::Verb::run) {
       arguments.print = true;
+    } else if (word == "--seen" && arguments.verb == Arguments::Verb::run) {
+      arguments.seen = value();
     } else {
       throw UsageError("unknown option " + word);
     }
@@ -114,12 +116,14 @@ std::string helpText(Arguments::Verb verb) {
              "  --titles      print the title path of every item, one a line, as run takes it\n"
              "                (a submenu's ends in /)\n";
     case Arguments::Verb::run:
-      return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--] [PATH...]\n"
+      return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--seen TITLE] [--] [PATH...]\n"
              "\n"
              "Runs one menu item and waits until all the work it started has ended.\n"
              "ITEM is a path of titles, such as '图片/缩小到 50%', or ACTION:TAG, such as imageAction:14011.\n"
              "  --kind, --target  as for menu\n"
              "  --print           write clipboard text to standard output instead of the clipboard\n"
+             "  --seen TITLE      with ACTION:TAG, the item's title in the menu shown: a template or\n"
+             "                    editor no longer at that place in the menu is refused\n"
              "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
              "\n"
              "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds\n"

@@ -25,6 +25,7 @@ struct Arguments {
   bool titles = false;  // menu: title paths, one a line, as run takes them
   bool print = false;
   std::string item;  // run: a title path or ACTION:TAG
+  std::optional<std::string> seen;  // run: the title the chosen item had in the menu shown
 
   // config
   std::vector<std::string> configWords;  // e.g. {"set", "showOmbrix", "false"}

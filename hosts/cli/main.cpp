@@ -4,7 +4,9 @@
 #include <iostream>
 #include <regex>
 
+#include "actions/failure.h"
 #include "extension/finder_sync.h"
+#include "extension/tags.h"
 #include "hosts/cli/arguments.h"
 #include "hosts/cli/command_desktop.h"
 #include "hosts/cli/config_command.h"
@@ -41,7 +43,20 @@ int runItem(const Arguments& arguments) {
     sender.action = match[1];
     sender.tag = std::stol(match[2]);
     chosen = &sender;
+    if (arguments.seen && Tags::namesListPosition(sender.action)) {
+      // The tag is a place in a list read again now: refuse when the item there is not the one the
+      // user chose, rather than make another file or open another editor.
+      menu = extension.menu(arguments.kind);
+      const MenuItem* now = menu ? findByTag(*menu, sender.action, sender.tag) : nullptr;
+      if (now == nullptr || now->title != *arguments.seen) {
+        extension.report(Actions::Failure("菜单已经变了：“" + *arguments.seen + "”不在原来的位置，什么也没做。请重新打开菜单。"));
+        desktop.waitUntilIdle();
+        Log::flush();
+        return 1;
+      }
+    }
   } else {
+    if (arguments.seen) throw UsageError("--seen goes with ACTION:TAG");
     menu = extension.menu(arguments.kind);
     chosen = menu ? findByTitles(*menu, arguments.item) : nullptr;
     if (chosen == nullptr || chosen->action.empty())

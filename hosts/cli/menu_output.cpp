@@ -94,3 +94,12 @@ const MenuItem* findByTitles(const Menu& menu, const std::string& titlePath) {
     start = slash + 1;
   }
 }
+
+const MenuItem* findByTag(const Menu& menu, const std::string& action, long tag) {
+  for (const MenuItem& item : menu.items) {
+    if (!item.separator && item.action == action && item.tag == tag) return &item;
+    if (item.submenu)
+      if (const MenuItem* found = findByTag(*item.submenu, action, tag)) return found;
+  }
+  return nullptr;
+}

@@ -15,3 +15,6 @@ std::string menuTitles(const std::optional<Menu>& menu);
 
 // The item that a path of titles such as "图片/缩小到 50%" names, or null.
 const MenuItem* findByTitles(const Menu& menu, const std::string& titlePath);
+
+// The item, at any depth, with this action and tag, or null.
+const MenuItem* findByTag(const Menu& menu, const std::string& action, long tag);

@@ -70,7 +70,7 @@ std::vector<Item> items(const Menu& menu, const std::string& parent, const std::
     } else {
       std::unique_ptr<Choice> choice;
       if (!item.action.empty() && item.action != "noop:")
-        choice = std::make_unique<Choice>(Choice{item.action + std::to_string(item.tag), request});
+        choice = std::make_unique<Choice>(Choice{item.action + std::to_string(item.tag), request, item.title});
       made.push_back(adapter.leaf(entry, std::move(choice)));
     }
   }

@@ -24,6 +24,8 @@ std::vector<std::string> runArguments(const std::string& command, const Choice& 
                                      request.menu == MenuFor::selection ? "items" : "container",
                                      "--target",
                                      request.target.string(),
+                                     "--seen",
+                                     choice.title,
                                      "--"};
   for (const auto& item : request.selection) arguments.push_back(item.string());
   return arguments;

@@ -48,6 +48,54 @@ TEST_F(CommandTest, NewFileFromTheFolderMenu) {
   EXPECT_TRUE(std::filesystem::exists(work / "未命名 2.txt"));
 }
 
+// A template's or an editor's tag is its place in a list read again when the click arrives. Given
+// the title the user saw, a click whose place now holds another entry, or none, does nothing and
+// says so; without it, as scripts call, the place is taken as it is.
+TEST_F(CommandTest, AClickRunsOnlyTheEntryTheMenuShowed) {
+  const std::string target = work.path().string();
+  const auto newFile = [&](const std::vector<std::string>& seen) {
+    std::vector<std::string> arguments = {"run", "newFile:1000", "--kind", "container", "--target", target};
+    arguments.insert(arguments.end(), seen.begin(), seen.end());
+    return run(arguments);
+  };
+  EXPECT_EQ(newFile({"--seen", "Markdown.md"}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(work / "未命名.md"));
+
+  TestSupport::writeFile(root / "Templates" / "A.html", "");
+  const auto refused = newFile({"--seen", "Markdown.md"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Tandrel: 菜单已经变了：“Markdown.md”不在原来的位置，什么也没做。请重新打开菜单。\n");
+  EXPECT_FALSE(std::filesystem::exists(work / "未命名.html"));
+  EXPECT_FALSE(std::filesystem::exists(work / "未命名 2.md"));
+  EXPECT_EQ(newFile({}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(work / "未命名.html"));
+
+  // Editors: the stand-ins record that they were started.
+  const auto editor = [&](const std::string& name) {
+    const auto path = storage / (name + ".desktop");
+    TestSupport::writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" TDL_RECORDER " %F\n");
+    return path.string();
+  };
+  const std::string first = editor("First"), second = editor("Second"), added = editor("Added");
+  ASSERT_EQ(run({"config", "set", "editors", "[\"" + first + "\",\"" + second + "\"]"}).status, 0);
+  const std::string picked = file("a.txt").string();
+  std::filesystem::remove(first);  // removed: Second moves up to 12000, nothing is at 12001
+  for (const auto& [tag, seen] : {std::pair{"openWith:12001", "Second"}, {"openWith:12000", "First"}}) {
+    const auto ran = run({"run", tag, "--seen", seen, "--", picked});
+    EXPECT_EQ(ran.status, 1) << tag;
+    EXPECT_NE(ran.err.find("“" + std::string(seen) + "”不在原来的位置"), std::string::npos) << ran.err;
+  }
+  ASSERT_EQ(run({"config", "set", "editors", "[\"" + added + "\",\"" + second + "\"]"}).status, 0);
+  EXPECT_EQ(run({"run", "openWith:12000", "--seen", "Second", "--", picked}).status, 1);  // added before it
+  usleep(200'000);
+  EXPECT_FALSE(std::filesystem::exists(recorded)) << "an editor was started";
+
+  const auto opened = run({"run", "openWith:12001", "--seen", "Second", "--", picked});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  for (int i = 0; i < 200 && !std::filesystem::exists(recorded); ++i) usleep(25'000);
+  EXPECT_TRUE(std::filesystem::exists(recorded)) << "the editor shown was not started";
+}
+
 // The new file is revealed over the session bus. A bus that takes the connection and never
 // answers costs a few seconds and a log line; the command ends, and the user sees no error.
 TEST_F(CommandTest, NewFileEndsWhenTheSessionBusNeverAnswers) {
@@ -242,6 +290,8 @@ TEST_F(CommandTest, UsageErrorsGiveStatusTwo) {
                                              {"run"},
                                              {"run", "no/such item"},
                                              {"run", "unknown:12"},
+                                             {"run", "拷贝路径/完整路径", "--seen", "完整路径"},
+                                             {"run", "newFile:1000", "--seen"},
                                              {"menu", "--kind", "window"},
                                              {"menu", "--target"},
                                              {"config", "set", "showTerminal", "maybe"},

@@ -48,7 +48,8 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     std::vector<std::string> expectedTail;  // after argv[0]
     std::string printed;
   };
-  std::vector<std::string> itemsTail = {"run", "copyPath:13001", "--kind", "items", "--target", folder.string(), "--"};
+  std::vector<std::string> itemsTail = {"run",    "copyPath:13001", "--kind", "items", "--target",
+                                       folder.string(), "--seen", "完整路径", "--"};
   std::string itemsPrinted;
   for (const auto& path : selection) {
     itemsTail.push_back(path.string());
@@ -56,7 +57,9 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
   }
   const Case cases[] = {
       {true, itemsTail, itemsPrinted},
-      {false, {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--"}, folder.string() + "\n"},
+      {false,
+       {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--seen", "完整路径", "--"},
+       folder.string() + "\n"},
   };
 
   for (const auto& test : cases) {
@@ -79,6 +82,27 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_EQ(printed.out, test.printed);
   }
+}
+
+// A template's tag is its place in the template list, which the command reads again: one added
+// between the menu and the click takes the place, and the command refuses instead of making it.
+TEST_F(ActivationTest, ATemplateAddedBeforeTheClickMakesNothing) {
+  const auto record = recordArguments();
+  std::filesystem::remove(record);
+  MenuItems items(host.folderItems(uri(work.path())));
+  host.activate(items.find({"新建文件", "Markdown.md"}).item);
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(record); })) << "the command was not started";
+  auto recorded = splitAtNul(TestSupport::readFile(record));
+  ASSERT_FALSE(recorded.empty());
+
+  TestSupport::writeFile(Paths::templates() / "A.html", "");
+  recorded.front() = TANDREL_COMMAND_PATH;
+  const auto ran = runProgram(recorded, TestSupport::captured);
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_NE(ran.err.find("“Markdown.md”不在原来的位置"), std::string::npos) << ran.err;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("未命名")) << entry.path();
+  EXPECT_TRUE(noChildren());
 }
 
 size_t count(const std::string& text, const std::string& part) {
