@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/cut_list.h"
+#include "platform/file_io.h"
 #include "storage/paths.h"
 
 namespace Actions {
@@ -21,7 +22,7 @@ using Identity = std::tuple<dev_t, ino_t, off_t, time_t, long>;
 
 std::size_t existing(const std::vector<std::string>& paths) {
   std::size_t count = 0;
-  for (const std::string& path : paths) count += cutItemExists(path) ? 1 : 0;
+  for (const std::string& path : paths) count += Platform::FileIO::somethingAt(path) ? 1 : 0;
   return count;
 }
 

@@ -22,6 +22,7 @@
 #include "actions/place_item.h"
 #include "actions/url_path.h"
 #include "platform/file_io.h"
+#include "storage/json_text.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 
@@ -79,8 +80,7 @@ std::string pathOfURL(std::string_view url) {
   return path;
 }
 
-// The written form: compact, UTF-8 as is, every "/" as "\/". No JSON escape contains "/",
-// so escaping it after the library's encoding is exact.
+// The written form: compact, UTF-8 as is, every "/" as "\/".
 std::string encode(const std::vector<fs::path>& urls) {
   std::string text = "[";
   for (const fs::path& url : urls) {
@@ -94,13 +94,7 @@ std::string encode(const std::vector<fs::path>& urls) {
     text += element;
   }
   text += ']';
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    if (c == '/') escaped += "\\/";
-    else escaped += c;
-  }
-  return escaped;
+  return JsonText::escapeSlashes(text);
 }
 
 // Accepts exactly one array of strings and stops at the first thing that is not, so neither
@@ -135,7 +129,7 @@ class StringArray : public json::json_sax_t {
 std::vector<fs::path> itemsIn(const fs::path& file) {
   std::vector<fs::path> items;
   for (std::string& path : storedCutPaths(file))
-    if (cutItemExists(path)) items.emplace_back(std::move(path));
+    if (Platform::FileIO::somethingAt(path)) items.emplace_back(std::move(path));
   return items;
 }
 
@@ -239,11 +233,6 @@ bool dropOlderList() {
 }
 
 }  // namespace
-
-bool cutItemExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 std::vector<std::string> storedCutPaths(const fs::path& file) {
   // Only a regular file of sensible size is read: a FIFO put in its place must not hang the menu.

@@ -20,9 +20,6 @@ std::vector<std::filesystem::path> cutItems();
 // Empty when the file is missing or not a usable list. Never fails.
 std::vector<std::string> storedCutPaths(const std::filesystem::path& file);
 
-// Whether a stored path still names something (links followed): what a paste would find.
-bool cutItemExists(const std::string& path);
-
 // Removes the cut list. Never fails.
 void clearCut();
 

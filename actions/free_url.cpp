@@ -1,19 +1,10 @@
 #include "actions/free_url.h"
 
-#include <sys/stat.h>
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
 namespace Actions {
-namespace {
-
-// Whether anything is at the path, following symlinks: a dangling link counts as nothing.
-bool somethingAt(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
 
 std::pair<std::string, std::string> baseAndExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
@@ -25,7 +16,7 @@ fs::path freeURL(const fs::path& folder, const std::string& name) { return freeU
 
 fs::path freeURL(const fs::path& folder, const std::string& name, const std::set<std::string>& taken) {
   const auto isFree = [&](const std::string& candidate) {
-    return !taken.contains(candidate) && !somethingAt(folder / candidate);
+    return !taken.contains(candidate) && !Platform::FileIO::somethingAt(folder / candidate);
   };
   if (isFree(name)) return folder / name;
   const auto [base, extension] = baseAndExtension(name);

@@ -6,6 +6,7 @@
 #include "companion/import_wire.h"
 #include "companion/json_number.h"
 #include "storage/json_limits.h"
+#include "storage/json_text.h"
 
 namespace Ombrix::detail {
 namespace {
@@ -137,8 +138,7 @@ class AnswerReader final : public json::json_sax_t {
 };
 
 Answer read(const std::string& body) {
-  // The parser takes a NUL byte for the end of the text and ignores whatever follows it.
-  if (body.find('\0') != std::string::npos) return {};
+  if (JsonText::nulAt(body) != std::string::npos) return {};
   AnswerReader reader;
   if (!json::sax_parse(body, &reader) || !reader.topIsObject) return {};
   return std::move(reader.answer);
@@ -162,14 +162,7 @@ std::string requestBody(const std::vector<std::filesystem::path>& urls) {
   }
   const std::string plain = compact(json{{"items", std::move(items)}}, json::error_handler_t::strict);
 
-  // The writer never escapes "/", and outside strings there is none, so each one is a path's.
-  std::string body;
-  body.reserve(plain.size() + plain.size() / 8);
-  for (char c : plain) {
-    if (c == '/') body += '\\';
-    body += c;
-  }
-  return body;
+  return JsonText::escapeSlashes(plain);
 }
 
 Outcome outcomeFrom(long status, const std::string& body) {

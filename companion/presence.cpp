@@ -9,6 +9,7 @@
 #include "companion/ombrix.h"
 #include "companion/ombrix_places.h"
 #include "platform/file_io.h"
+#include "storage/json_text.h"
 
 namespace Ombrix {
 namespace {
@@ -41,9 +42,8 @@ std::optional<Endpoint> endpoint() {
   // /dev/zero in its place must neither hang the send nor fill the memory.
   const Platform::FileIO::WholeFile read = Platform::FileIO::readWhole(file, maxApiJsonBytes);
   if (!read.ok()) return std::nullopt;
-  // The parser takes a NUL byte for the end of the text and would ignore whatever follows it.
   const std::string& text = read.bytes;
-  if (text.find('\0') != std::string::npos) return std::nullopt;
+  if (JsonText::nulAt(text) != std::string::npos) return std::nullopt;
 
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;

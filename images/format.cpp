@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 namespace Images {
-namespace {
 
 std::string lowerExtension(const std::filesystem::path& url) {
   std::string ext = url.extension().string();
@@ -14,8 +13,6 @@ std::string lowerExtension(const std::filesystem::path& url) {
                  [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
   return ext;
 }
-
-}  // namespace
 
 bool isImage(const std::filesystem::path& url) {
   static const std::unordered_set<std::string> readable = {"png", "jpg",  "jpeg", "heic", "heif", "webp", "tif",

@@ -3,12 +3,17 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Images {
 
 // True when the lower-cased extension is one of the fourteen readable ones. Never opens the file.
 bool isImage(const std::filesystem::path& url);
+
+// The extension without its dot, ASCII letters lower-cased and every other byte kept, whatever
+// the locale: "photo.JPG" gives "jpg", "a.tar.GZ" "gz", ".profile" and "README" "".
+std::string lowerExtension(const std::filesystem::path& url);
 
 // The four output formats; raw values 1 to 4 travel in menu tags.
 class Format {

@@ -1,8 +1,8 @@
 #include "images/picture_read.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "images/format.h"
 #include "images/icns.h"
 #include "platform/file_io.h"
 
@@ -14,11 +14,7 @@ namespace {
 // Icon files are small; anything past this is not an icon we would read.
 constexpr std::size_t maxIcnsBytes = 64u << 20;
 
-bool isIcns(const std::filesystem::path& url) {
-  std::string ext = url.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return ext == ".icns";
-}
+bool isIcns(const std::filesystem::path& url) { return lowerExtension(url) == "icns"; }
 
 std::optional<Icns::Image> icnsImage(const std::filesystem::path& url) {
   const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, maxIcnsBytes);

@@ -157,4 +157,9 @@ WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
   return result;
 }
 
+bool somethingAt(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace Platform::FileIO

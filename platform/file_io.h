@@ -67,4 +67,8 @@ struct WholeFile {
 // that grows while being read costs no more than the limit.
 WholeFile readWhole(const std::filesystem::path& file, std::size_t limit);
 
+// Whether anything is at the path, links followed: a dangling link counts as nothing, as it
+// would for whatever then opens or moves the path.
+bool somethingAt(const std::filesystem::path& path);
+
 }  // namespace Platform::FileIO

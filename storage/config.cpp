@@ -4,17 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "storage/json_limits.h"
+#include "storage/json_text.h"
 
 namespace {
 
 // A JSON string as the settings file spells it: "/" as "\/", everything else as the standard
 // escaping leaves it. Bytes that are not UTF-8 become U+FFFD, so the file always parses again.
 void appendString(std::string& out, const std::string& text) {
-  const std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  for (char c : quoted) {
-    if (c == '/') out += '\\';
-    out += c;
-  }
+  out += JsonText::escapeSlashes(
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 // "line L, column C" of a byte offset, both counted from 1, columns in bytes.
@@ -29,8 +27,7 @@ std::string place(std::string_view text, size_t at) {
 }  // namespace
 
 std::optional<Config> Config::decode(std::string_view json, const Config& defaults) {
-  // The parser stops at a NUL byte as if the text ended there; JSON has no place for one.
-  if (json.find('\0') != std::string_view::npos) return std::nullopt;
+  if (JsonText::nulAt(json) != std::string_view::npos) return std::nullopt;
   // Deep nesting is refused before the parser spends a stack entry on every level.
   if (JsonLimits::tooDeepAt(json) != std::string_view::npos) return std::nullopt;
   const nlohmann::json value = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
@@ -62,7 +59,7 @@ std::optional<Config> Config::decode(std::string_view json, const Config& defaul
 }
 
 std::optional<std::string> Config::problemIn(std::string_view json) {
-  if (const size_t at = json.find('\0'); at != std::string_view::npos) return "a NUL byte at " + place(json, at);
+  if (const size_t at = JsonText::nulAt(json); at != std::string_view::npos) return "a NUL byte at " + place(json, at);
   if (const size_t at = JsonLimits::tooDeepAt(json); at != std::string_view::npos)
     return "nested deeper than " + std::to_string(JsonLimits::kMaxDepth) + " levels at " + place(json, at);
   try {
