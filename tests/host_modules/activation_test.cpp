@@ -48,7 +48,8 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     std::vector<std::string> expectedTail;  // after argv[0]
     std::string printed;
   };
-  std::vector<std::string> itemsTail = {"run", "copyPath:13001", "--kind", "items", "--target", folder.string(), "--"};
+  std::vector<std::string> itemsTail = {"run",     "copyPath:13001", "--kind", "items", "--target",
+                                       folder.string(), "--host",       host.name, "--"};
   std::string itemsPrinted;
   for (const auto& path : selection) {
     itemsTail.push_back(path.string());
@@ -56,7 +57,9 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
   }
   const Case cases[] = {
       {true, itemsTail, itemsPrinted},
-      {false, {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--"}, folder.string() + "\n"},
+      {false,
+       {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--host", host.name, "--"},
+       folder.string() + "\n"},
   };
 
   for (const auto& test : cases) {
@@ -79,6 +82,40 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_EQ(printed.out, test.printed);
   }
+}
+
+// A selection far past what the kernel lets a program be started with goes to `tandrel run` on its
+// standard input, and the command works on every item.
+TEST_F(ActivationTest, TwoHundredThousandSelectedFilesReachTheCommand) {
+  const auto folder = work.path() / "many";
+  std::filesystem::create_directory(folder);
+  std::vector<std::filesystem::path> selection;
+  std::string expectedInput, expectedPrinted;
+  for (int i = 0; i < 200000; ++i) {
+    selection.push_back(folder / ("f" + std::to_string(i)));
+    TestSupport::writeFile(selection.back(), "");
+    expectedInput += selection.back().string() + '\0';
+    expectedPrinted += selection.back().string() + '\n';
+  }
+  const auto record = recordArguments();
+  MenuItems items(host.fileItems(uris(selection)));
+
+  host.activate(items.find({"拷贝路径", "完整路径"}).item);
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(record); })) << "the command was not started";
+  auto recorded = splitAtNul(TestSupport::readFile(record));
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.end()),
+            (std::vector<std::string>{"run", "copyPath:13001", "--kind", "items", "--target", folder.string(), "--host",
+                                      host.name, "--paths-from", "-", "--"}));
+  const auto input = record.string() + ".input";
+  EXPECT_TRUE(TestSupport::readFile(input) == expectedInput) << "the paths on standard input differ";
+  EXPECT_TRUE(noChildren());
+
+  recorded.front() = TANDREL_COMMAND_PATH;
+  recorded.insert(recorded.begin() + 2, "--print");
+  const auto printed = runProgram(recorded, {std::nullopt, {}, true, input});
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_TRUE(printed.out == expectedPrinted) << "printed " << printed.out.size() << " bytes";
 }
 
 size_t count(const std::string& text, const std::string& part) {
