@@ -124,24 +124,31 @@ size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
-// With a command that cannot be started, every start shows in the log: submenu parents start
-// nothing, each leaf one command, and the file manager carries on.
-TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
+// With a command that cannot be started, every start shows in the log and to the user (an alert,
+// which also reaches the file manager's standard error): submenu parents start nothing, each leaf
+// one command, and the file manager carries on. A long selection, which goes on standard input,
+// fails the same way.
+TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLoggedAndShown) {
   setenv("TANDREL_COMMAND", (records.path() / "missing" / "tandrel").c_str(), 1);
+  std::vector<std::filesystem::path> longSelection;
+  for (int i = 0; i < 5000; ++i) longSelection.push_back(file("long-" + std::to_string(i)));
   MenuItems items(host.fileItems(uris({file("a.png")})));
+  MenuItems longItems(host.fileItems(uris(longSelection)));
+
+  testing::internal::CaptureStderr();
   size_t leaves = 0;
   for (const auto& node : items.nodes()) {
     host.activate(node.item);
     if (node.submenu.empty()) ++leaves;
   }
+  host.activate(items.find({"图片", "拷贝尺寸"}).item);
+  host.activate(longItems.find({"剪切"}).item);
+  const std::string shown = testing::internal::GetCapturedStderr();
   Log::flush();
   const std::string failure = "error: cannot start " + (records.path() / "missing" / "tandrel").string() + ": ";
-  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves);
   EXPECT_EQ(leaves, 2u);  // 在这里打开终端, 剪切; not 拷贝路径 and 图片
-
-  host.activate(items.find({"图片", "拷贝尺寸"}).item);
-  Log::flush();
-  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 1);
+  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 2);
+  EXPECT_EQ(count(shown, "Tandrel: 没能启动 Tandrel："), leaves + 2) << shown;
   EXPECT_TRUE(noChildren());
 }
 
