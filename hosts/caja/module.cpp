@@ -7,6 +7,7 @@
 #include <libcaja-extension/caja-menu-provider.h>
 
 #include "hosts/common/menu_source.h"
+#include "hosts/common/run_command.h"
 #include "hosts/caja/caja_items.h"
 
 namespace {
@@ -38,6 +39,7 @@ GType types[1];
 extern "C" {
 
 G_MODULE_EXPORT void caja_module_initialize(GTypeModule* module) {
+  Hosts::setHost("caja");
   static const GInterfaceInfo menuProvider = {initInterface, nullptr, nullptr};
   types[0] = g_type_module_register_type(module, G_TYPE_OBJECT, "TandrelCajaMenuProvider", &Hosts::providerTypeInfo(),
                                          GTypeFlags(0));

@@ -1,5 +1,6 @@
 #include "hosts/cli/arguments.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -8,6 +9,9 @@ const std::map<std::string, MenuKind> kinds = {{"items", MenuKind::items},
                                                {"container", MenuKind::container},
                                                {"sidebar", MenuKind::sidebar},
                                                {"toolbar", MenuKind::toolbar}};
+
+// The file managers whose modules start `tandrel run`.
+const std::vector<std::string> hosts = {"nautilus", "nemo", "caja", "thunar", "dolphin"};
 
 }  // namespace
 
@@ -18,7 +22,8 @@ std::filesystem::path normalisedPath(const std::filesystem::path& path, const st
   return text;
 }
 
-Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder) {
+Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder,
+                         const std::function<std::vector<std::string>()>& inputPaths) {
   Arguments arguments;
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") return arguments;
 
@@ -42,6 +47,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
   std::optional<std::filesystem::path> target;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  bool pathsFromInput = false;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
     const auto value = [&]() -> const std::string& {
@@ -71,6 +77,13 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
       arguments.print = true;
     } else if (word == "--seen" && arguments.verb == Arguments::Verb::run) {
       arguments.seen = value();
+    } else if (word == "--host" && arguments.verb == Arguments::Verb::run) {
+      arguments.host = value();
+      if (std::find(hosts.begin(), hosts.end(), arguments.host) == hosts.end())
+        throw UsageError("--host takes nautilus, nemo, caja, thunar or dolphin");
+    } else if (word == "--paths-from" && arguments.verb == Arguments::Verb::run) {
+      if (value() != "-") throw UsageError("--paths-from takes - (standard input)");
+      pathsFromInput = true;
     } else {
       throw UsageError("unknown option " + word);
     }
@@ -86,6 +99,11 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
     if (positional.empty()) throw UsageError("run needs a menu item: a title path or ACTION:TAG");
     arguments.item = positional.front();
     positional.erase(positional.begin());
+  }
+  if (pathsFromInput) {
+    if (!inputPaths) throw UsageError("--paths-from cannot be used here");
+    const auto listed = inputPaths();
+    positional.insert(positional.end(), listed.begin(), listed.end());
   }
   for (const auto& path : positional) arguments.selection.push_back(normalisedPath(path, currentFolder));
 
@@ -116,7 +134,7 @@ std::string helpText(Arguments::Verb verb) {
              "  --titles      print the title path of every item, one a line, as run takes it\n"
              "                (a submenu's ends in /)\n";
     case Arguments::Verb::run:
-      return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--seen TITLE] [--] [PATH...]\n"
+      return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--seen TITLE] [--host NAME] [--paths-from -] [--] [PATH...]\n"
              "\n"
              "Runs one menu item and waits until all the work it started has ended.\n"
              "ITEM is a path of titles, such as '图片/缩小到 50%', or ACTION:TAG, such as imageAction:14011.\n"
@@ -124,6 +142,9 @@ std::string helpText(Arguments::Verb verb) {
              "  --print           write clipboard text to standard output instead of the clipboard\n"
              "  --seen TITLE      with ACTION:TAG, the item's title in the menu shown: a template or\n"
              "                    editor no longer at that place in the menu is refused\n"
+             "  --host NAME       the file manager that runs the item: nautilus, nemo, caja, thunar or\n"
+             "                    dolphin (a new file is then shown only where that file manager can)\n"
+             "  --paths-from -    also read PATHs from standard input, each ended by a NUL byte\n"
              "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
              "\n"
              "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +27,16 @@ struct Arguments {
   bool print = false;
   std::string item;  // run: a title path or ACTION:TAG
   std::optional<std::string> seen;  // run: the title the chosen item had in the menu shown
+  std::string host;  // run: the file manager that started it ("nemo", …); empty from a command line
 
   // config
   std::vector<std::string> configWords;  // e.g. {"set", "showOmbrix", "false"}
   bool force = false;                    // set: even over a settings file that cannot be read
 };
 
-Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder);
+// `inputPaths` gives the paths of `run --paths-from -`; it is called only when that is given.
+Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder,
+                         const std::function<std::vector<std::string>()>& inputPaths = {});
 
 // Absolute, with "." and ".." resolved lexically and no trailing "/" (except for "/").
 std::filesystem::path normalisedPath(const std::filesystem::path& path, const std::filesystem::path& currentFolder);

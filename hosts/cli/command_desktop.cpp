@@ -25,9 +25,10 @@ class CountingAlert : public Platform::Alert {
 }  // namespace
 
 struct CommandDesktop::Parts {
-  Parts(std::vector<std::filesystem::path> selection, std::filesystem::path target, Output output)
+  Parts(std::vector<std::filesystem::path> selection, std::filesystem::path target, Output output,
+        const std::string& host)
       : controller(std::move(selection), std::move(target)),
-        linux(controller, output == Output::print ? &std::cout : nullptr),
+        linux(controller, output == Output::print ? &std::cout : nullptr, Platform::Linux::revealsFrom(host)),
         alert(linux.seam().alert) {}
 
   Platform::FixedController controller;
@@ -37,8 +38,8 @@ struct CommandDesktop::Parts {
 };
 
 CommandDesktop::CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target,
-                               Output output)
-    : parts_(std::make_unique<Parts>(std::move(selection), std::move(target), output)) {}
+                               Output output, const std::string& host)
+    : parts_(std::make_unique<Parts>(std::move(selection), std::move(target), output, host)) {}
 
 CommandDesktop::~CommandDesktop() = default;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -12,7 +13,10 @@ class CommandDesktop {
  public:
   enum class Output { clipboard, print };
 
-  CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target, Output output);
+  // `host` is the file manager that started the command, empty for a command line; it decides
+  // whether new items are revealed.
+  CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target, Output output,
+                 const std::string& host = {});
   ~CommandDesktop();
 
   Platform::Desktop seam();

@@ -1,6 +1,8 @@
 // `tandrel`: plays the file manager's part. It builds the menu a file manager would show, or
 // runs one of its items, and returns only when every piece of work the item started has ended.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <regex>
 
@@ -11,7 +13,9 @@
 #include "hosts/cli/command_desktop.h"
 #include "hosts/cli/config_command.h"
 #include "hosts/cli/menu_output.h"
+#include "hosts/cli/path_list.h"
 #include "platform/escape_controls.h"
+#include "platform/linux/alert.h"
 #include "storage/log.h"
 
 namespace {
@@ -30,7 +34,8 @@ int runMenu(const Arguments& arguments) {
 
 int runItem(const Arguments& arguments) {
   CommandDesktop desktop(arguments.selection, arguments.target,
-                         arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard);
+                         arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard,
+                         arguments.host);
   FinderSync extension(desktop.seam());
 
   static const std::regex actionAndTag(R"(([A-Za-z]+:)(-?[0-9]{1,18}))");
@@ -76,7 +81,8 @@ int main(int argc, char** argv) {
   Log::writeOnCallingThread();
   std::vector<std::string> words(argv + 1, argv + argc);
   try {
-    const Arguments arguments = parseArguments(words, std::filesystem::current_path());
+    const Arguments arguments =
+        parseArguments(words, std::filesystem::current_path(), [] { return readPathList(STDIN_FILENO); });
     if (arguments.verb == Arguments::Verb::help || arguments.help) {
       std::cout << helpText(arguments.verb);
       return arguments.help ? 0 : (words.empty() ? usageStatus : 0);
@@ -91,6 +97,10 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "tandrel: " << Platform::escapeControls(error.what()) << "\n" << "Run 'tandrel --help' for usage.\n";
     return usageStatus;
+  } catch (const PathListError& error) {
+    // A file manager started this with a long selection; its user sees only the notification.
+    Platform::Linux::Alert().show("Tandrel", error.what());
+    return 1;
   } catch (const std::filesystem::filesystem_error& error) {
     std::cerr << "tandrel: " << Platform::escapeControls(error.what()) << "\n";
     return 1;

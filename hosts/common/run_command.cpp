@@ -2,13 +2,31 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <exception>
 
 #include "platform/escape_controls.h"
+#include "platform/linux/alert.h"
 #include "platform/linux/child_process.h"
 #include "storage/log.h"
 
 namespace Hosts {
+namespace {
+
+const char* hostName = nullptr;
+
+// A `tandrel run` that has not read its paths by then is stuck; the writer gives up on it.
+constexpr std::chrono::seconds inputLimit{60};
+
+bool pathsGoToInput(const Request& request) {
+  size_t bytes = 0;
+  for (const auto& item : request.selection) bytes += item.native().size() + 1 + sizeof(char*);
+  return bytes > argumentBytesLimit;
+}
+
+}  // namespace
+
+void setHost(const char* name) { hostName = name; }
 
 std::string tandrelCommand() {
   const char* chosen = g_getenv("TANDREL_COMMAND");
@@ -25,19 +43,38 @@ std::vector<std::string> runArguments(const std::string& command, const Choice& 
                                      "--target",
                                      request.target.string(),
                                      "--seen",
-                                     choice.title,
-                                     "--"};
-  for (const auto& item : request.selection) arguments.push_back(item.string());
+                                     choice.title};
+  if (hostName != nullptr) arguments.insert(arguments.end(), {"--host", hostName});
+  const bool onInput = pathsGoToInput(request);
+  if (onInput) arguments.insert(arguments.end(), {"--paths-from", "-"});
+  arguments.push_back("--");
+  if (!onInput)
+    for (const auto& item : request.selection) arguments.push_back(item.string());
   return arguments;
+}
+
+std::string pathsInput(const Choice& choice) {
+  std::string input;
+  if (!pathsGoToInput(*choice.request)) return input;
+  for (const auto& item : choice.request->selection) {
+    input += item.native();
+    input += '\0';
+  }
+  return input;
 }
 
 void run(const Choice& choice) noexcept {
   try {
     const std::string command = tandrelCommand();
-    if (auto error = Platform::Linux::startDetached(runArguments(command, choice))) {
-      g_message("Tandrel: cannot start %s: %s", Platform::escapeControls(command).c_str(),
-                Platform::escapeControls(*error).c_str());
+    const auto arguments = runArguments(command, choice);
+    std::string input = pathsInput(choice);
+    const auto error = input.empty() ? Platform::Linux::startDetached(arguments)
+                                     : Platform::Linux::startDetachedWithInput(arguments, std::move(input), inputLimit);
+    if (error) {
       Log::write("error: cannot start " + command + ": " + *error);
+      // The work was to happen in that process, which would have said what went wrong; without it
+      // the user would see nothing at all. The alert also writes to the file manager's stderr.
+      Platform::Linux::Alert().show("Tandrel", "没能启动 Tandrel：" + *error);
     }
   } catch (const std::exception& error) {
     g_message("Tandrel: %s", Platform::escapeControls(error.what()).c_str());

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "hosts/common/menu_source.h"
+#include "hosts/common/run_command.h"
 #include "hosts/dolphin/menu_request.h"
 #include "platform/escape_controls.h"
 #include "storage/log.h"
@@ -14,7 +15,9 @@
 K_PLUGIN_CLASS_WITH_JSON(TandrelFileItemPlugin, "tandrel.json")
 
 TandrelFileItemPlugin::TandrelFileItemPlugin(QObject* parent, const QVariantList&)
-    : KAbstractFileItemActionPlugin(parent) {}
+    : KAbstractFileItemActionPlugin(parent) {
+  Hosts::setHost("dolphin");
+}
 
 TandrelFileItemPlugin::~TandrelFileItemPlugin() {
   try {

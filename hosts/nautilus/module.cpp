@@ -5,6 +5,7 @@
 #include <gmodule.h>
 
 #include "hosts/common/menu_source.h"
+#include "hosts/common/run_command.h"
 #include "hosts/nautilus/menu_provider.h"
 
 namespace {
@@ -18,6 +19,7 @@ GType types[1];
 extern "C" {
 
 G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) {
+  Hosts::setHost("nautilus");
   types[0] = NautilusHost::registerMenuProvider(module);
 }
 

@@ -7,6 +7,7 @@
 #include <libnemo-extension/nemo-menu-provider.h>
 
 #include "hosts/common/menu_source.h"
+#include "hosts/common/run_command.h"
 #include "hosts/nemo/nemo_items.h"
 
 namespace {
@@ -38,6 +39,7 @@ GType types[1];
 extern "C" {
 
 G_MODULE_EXPORT void nemo_module_initialize(GTypeModule* module) {
+  Hosts::setHost("nemo");
   static const GInterfaceInfo menuProvider = {initInterface, nullptr, nullptr};
   types[0] = g_type_module_register_type(module, G_TYPE_OBJECT, "TandrelNemoMenuProvider", &Hosts::providerTypeInfo(),
                                          GTypeFlags(0));

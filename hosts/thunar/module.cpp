@@ -4,6 +4,7 @@
 // Thunar asks for the menu on every right-click, so there is nothing to watch.
 
 #include "hosts/common/menu_source.h"
+#include "hosts/common/run_command.h"
 #include "hosts/thunar/thunar_items.h"
 
 namespace {
@@ -38,6 +39,7 @@ G_MODULE_EXPORT void thunar_extension_initialize(ThunarxProviderPlugin* plugin) 
   // Thunar unloads plugins it has not used for a while; the extension and its log are
   // process-wide state that must not be torn down and made again behind its back.
   thunarx_provider_plugin_set_resident(plugin, TRUE);
+  Hosts::setHost("thunar");
   static const GInterfaceInfo menuProvider = {initInterface, nullptr, nullptr};
   types[0] = thunarx_provider_plugin_register_type(plugin, G_TYPE_OBJECT, "TandrelThunarMenuProvider",
                                                    &Hosts::providerTypeInfo(), GTypeFlags(0));

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_io.h"
@@ -61,6 +62,32 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argv,
                                      nullptr, static_cast<GSpawnFlags>(flags), newSession, nullptr, nullptr, &error);
   if (started) return std::nullopt;
   return std::string(error->message);
+}
+
+std::optional<std::string> startDetachedWithInput(const std::vector<std::string>& argv, std::string input,
+                                                  std::chrono::milliseconds limit) {
+  int in[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return std::string(g_strerror(errno));
+  auto arguments = cArguments(argv);
+  g_autoptr(GError) error = nullptr;
+  const bool started = g_spawn_async_with_fds(nullptr, arguments.data(), nullptr, G_SPAWN_SEARCH_PATH, newSession,
+                                              nullptr, nullptr, in[0], -1, -1, &error);
+  close(in[0]);
+  if (!started) {
+    close(in[1]);
+    return std::string(error->message);
+  }
+  try {
+    std::thread([fd = in[1], input = std::move(input), deadline = std::chrono::steady_clock::now() + limit] {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      writeIgnoringPipeSignal(fd, input, deadline);
+      close(fd);
+    }).detach();
+  } catch (const std::system_error& failure) {
+    close(in[1]);
+    return std::string(failure.what());
+  }
+  return std::nullopt;
 }
 
 RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,

@@ -19,6 +19,13 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argv,
                                          const std::filesystem::path& workingDirectory = {},
                                          bool silent = false);
 
+// As startDetached, with `input` fed to the program's standard input from a thread of ours, so
+// the caller never waits for the program to read. The thread gives up after `limit` and closes
+// its end; a program that ends early only makes it stop. If the thread cannot be made the
+// program is still started, with an empty standard input, and the reason is returned.
+std::optional<std::string> startDetachedWithInput(const std::vector<std::string>& argv, std::string input,
+                                                  std::chrono::milliseconds limit);
+
 enum class RunOutcome { exited, notStarted, failed, timedOut };
 
 // Runs a program with `input` on its standard input and its output discarded, and waits for it

@@ -15,9 +15,11 @@ namespace Platform::Linux {
 // after handing seam() to the extension, the host calls queues.runUntilIdle().
 class Desktop {
  public:
-  // With `print`, clipboard texts are written there instead of to the clipboard.
-  explicit Desktop(Controller& controller, std::ostream* print = nullptr)
-      : controller_(controller), printer_(print ? *print : std::cout), print_(print != nullptr) {}
+  // With `print`, clipboard texts are written there instead of to the clipboard. Without
+  // `reveals`, new items are not revealed (see revealsFrom).
+  explicit Desktop(Controller& controller, std::ostream* print = nullptr, bool reveals = true)
+      : controller_(controller), workspace_(queues, reveals), printer_(print ? *print : std::cout),
+        print_(print != nullptr) {}
 
   Platform::Desktop seam() {
     Pasteboard& pasteboard = print_ ? static_cast<Pasteboard&>(printer_) : clipboard_;
@@ -29,7 +31,7 @@ class Desktop {
 
  private:
   Controller& controller_;
-  Workspace workspace_{queues};
+  Workspace workspace_;
   Clipboard clipboard_;
   PrintPasteboard printer_;
   bool print_;

@@ -62,7 +62,10 @@ void Workspace::open(const Items& items, const std::string& application, Complet
 
 void Workspace::launch(const std::string& application, Completion done) { open({}, application, std::move(done)); }
 
+bool revealsFrom(std::string_view host) { return host.empty() || host == "nautilus" || host == "dolphin"; }
+
 void Workspace::reveal(const Items& items) {
+  if (!reveals_) return;
   // Showing the items is a courtesy: when it cannot be done, the log says why and nothing else.
   std::optional<std::string> failure;
   try {

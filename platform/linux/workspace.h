@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/queues.h"
 #include "platform/workspace.h"
 
@@ -11,7 +13,8 @@ namespace Platform::Linux {
 // waits for its tasks also waits for the completion; started programs live on by themselves.
 class Workspace : public Platform::Workspace {
  public:
-  explicit Workspace(TaskRunner& tasks) : tasks_(tasks) {}
+  // Without `reveals`, reveal() does nothing (see revealsFrom).
+  explicit Workspace(TaskRunner& tasks, bool reveals = true) : tasks_(tasks), reveals_(reveals) {}
 
   void open(const std::vector<std::filesystem::path>& items, const std::string& application,
             Completion done) override;
@@ -24,6 +27,13 @@ class Workspace : public Platform::Workspace {
 
  private:
   TaskRunner& tasks_;
+  bool reveals_;
 };
+
+// Whether items made from `host`'s menu ("nemo", …; empty for a command line) are revealed
+// through org.freedesktop.FileManager1. GNOME Files and Dolphin select them in the window that
+// already shows their folder. Nemo, Caja and Thunar answer with a new window each time, while
+// the window the user clicked in lists the new item by itself, so they are not asked.
+bool revealsFrom(std::string_view host);
 
 }  // namespace Platform::Linux

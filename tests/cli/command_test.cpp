@@ -26,7 +26,16 @@ class CommandTest : public ::testing::Test {
                                             "XDG_DATA_DIRS=" + (storage / "no-data").string()};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     return TestSupport::runProgram(std::move(arguments),
-                                   {std::move(environment), cwd.empty() ? work.path() : cwd, true});
+                                   {std::move(environment), cwd.empty() ? work.path() : cwd, true, input});
+  }
+
+  // Runs `tandrel` as run() does, with `bytes` on its standard input.
+  Result runWithInput(std::vector<std::string> arguments, const std::string& bytes) {
+    input = storage / "input";
+    TestSupport::writeFile(input, bytes);
+    const auto result = run(std::move(arguments));
+    input.clear();
+    return result;
   }
 
   std::filesystem::path file(const std::string& name) {
@@ -38,6 +47,7 @@ class CommandTest : public ::testing::Test {
   TestSupport::TempDir storage;
   std::filesystem::path root = storage / "root";
   std::filesystem::path recorded = storage / "recorded";
+  std::filesystem::path input;  // standard input of run(); empty: none
 };
 
 TEST_F(CommandTest, NewFileFromTheFolderMenu) {
@@ -105,7 +115,7 @@ TEST_F(CommandTest, NewFileEndsWhenTheSessionBusNeverAnswers) {
       {"timeout", "30", TDL_COMMAND, "run", "新建文件/文本文件.txt"},
       {std::vector<std::string>{"TDL_HOME=" + root.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
                                 "DBUS_SESSION_BUS_ADDRESS=" + bus.busAddress()},
-       work.path(), true});
+       work.path(), true, {}});
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.err, "");
   EXPECT_TRUE(std::filesystem::exists(work / "未命名.txt"));
@@ -129,6 +139,28 @@ TEST_F(CommandTest, CopyPathInEveryStyleWithOddNames) {
   }
   // Tilde style: only the real home is shortened, and this folder is not under it.
   EXPECT_EQ(run({"run", "copyPath:13002", "--print", "--", a}).out, a + "\n");
+}
+
+// File managers hand long selections over on standard input, NUL after each path. A list that
+// cannot be what its writer meant (cut short, empty, too long) runs nothing and says so.
+TEST_F(CommandTest, PathsFromStandardInput) {
+  const auto a = file("a b.txt"), dashed = file("-r 中文"), broken = file("第\n二");
+  const std::string listed = dashed.string() + '\0' + broken.string() + '\0';
+  const auto read = runWithInput({"run", "copyPath:13001", "--print", "--paths-from", "-", "--", a}, listed);
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, a.string() + "\n" + dashed.string() + "\n" + broken.string() + "\n");
+
+  const std::pair<std::string, std::string> refused[] = {
+      {a.string() + '\0' + dashed.string(), "路径列表不完整，什么都没有做"},
+      {"", "路径列表是空的，什么都没有做"},
+      {std::string(64 * 1024 * 1024, 'x') + '\0' + "y" + '\0', "路径列表太长，超过了 64 MiB"},
+  };
+  for (const auto& [bytes, message] : refused) {
+    const auto result = runWithInput({"run", "copyPath:13001", "--print", "--paths-from", "-"}, bytes);
+    EXPECT_EQ(result.status, 1) << message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Tandrel: " + message + "\n");
+  }
 }
 
 TEST_F(CommandTest, CutThenPaste) {
@@ -294,6 +326,9 @@ TEST_F(CommandTest, UsageErrorsGiveStatusTwo) {
                                              {"run", "newFile:1000", "--seen"},
                                              {"menu", "--kind", "window"},
                                              {"menu", "--target"},
+                                             {"run", "copyPath:13001", "--host", "finder", "x"},
+                                             {"run", "copyPath:13001", "--paths-from", "list.txt"},
+                                             {"menu", "--host", "nemo"},
                                              {"config", "set", "showTerminal", "maybe"},
                                              {"config", "set", "colour", "red"}}) {
     const auto result = run(arguments);

@@ -52,9 +52,7 @@ TEST_F(DolphinActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     std::vector<std::string> expectedTail;  // after argv[0]
     std::string printed;
   };
-  std::vector<std::string> itemsTail = {"run",        "copyPath:13001", "--kind", "items",
-                                       "--target",   sub.string(),     "--seen", "完整路径",
-                                       "--"};
+  std::vector<std::string> itemsTail = {"run", "copyPath:13001", "--kind", "items", "--target", sub.string(), "--seen", "完整路径", "--host", "dolphin", "--"};
   std::string itemsPrinted;
   KFileItemList selected;
   for (const auto& path : selection) {
@@ -66,11 +64,11 @@ TEST_F(DolphinActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
       {"three items", selected, itemsTail, itemsPrinted},
       {"empty space",
        {DolphinHarness::viewFolderItem(sub)},
-       {"run", "copyPath:3001", "--kind", "container", "--target", sub.string(), "--seen", "完整路径", "--"},
+       {"run", "copyPath:3001", "--kind", "container", "--target", sub.string(), "--seen", "完整路径", "--host", "dolphin", "--"},
        sub.string() + "\n"},
       {"a selected folder",
        {DolphinHarness::item(sub)},
-       {"run", "copyPath:13001", "--kind", "items", "--target", work.path().string(), "--seen", "完整路径", "--",
+       {"run", "copyPath:13001", "--kind", "items", "--target", work.path().string(), "--seen", "完整路径", "--host", "dolphin", "--",
         sub.string()},
        sub.string() + "\n"},
   };

@@ -48,8 +48,8 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
     std::vector<std::string> expectedTail;  // after argv[0]
     std::string printed;
   };
-  std::vector<std::string> itemsTail = {"run",    "copyPath:13001", "--kind", "items", "--target",
-                                       folder.string(), "--seen", "完整路径", "--"};
+  std::vector<std::string> itemsTail = {"run",     "copyPath:13001", "--kind", "items", "--target",
+                                       folder.string(), "--seen", "完整路径", "--host",       host.name, "--"};
   std::string itemsPrinted;
   for (const auto& path : selection) {
     itemsTail.push_back(path.string());
@@ -58,7 +58,7 @@ TEST_F(ActivationTest, CopyPathStartsTheCommandThatPrintsThePaths) {
   const Case cases[] = {
       {true, itemsTail, itemsPrinted},
       {false,
-       {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--seen", "完整路径", "--"},
+       {"run", "copyPath:3001", "--kind", "container", "--target", folder.string(), "--seen", "完整路径", "--host", host.name, "--"},
        folder.string() + "\n"},
   };
 
@@ -105,30 +105,73 @@ TEST_F(ActivationTest, ATemplateAddedBeforeTheClickMakesNothing) {
   EXPECT_TRUE(noChildren());
 }
 
+// A selection far past what the kernel lets a program be started with goes to `tandrel run` on its
+// standard input, and the command works on every item.
+TEST_F(ActivationTest, TwoHundredThousandSelectedFilesReachTheCommand) {
+  // Every module hands its choice to the same code, and 200,000 files take a while to make.
+  if (host.name != "nautilus") GTEST_SKIP() << "run through the Nautilus module only";
+  const auto folder = work.path() / "many";
+  std::filesystem::create_directory(folder);
+  std::vector<std::filesystem::path> selection;
+  std::string expectedInput, expectedPrinted;
+  for (int i = 0; i < 200000; ++i) {
+    selection.push_back(folder / ("f" + std::to_string(i)));
+    TestSupport::writeFile(selection.back(), "");
+    expectedInput += selection.back().string() + '\0';
+    expectedPrinted += selection.back().string() + '\n';
+  }
+  const auto record = recordArguments();
+  MenuItems items(host.fileItems(uris(selection)));
+
+  host.activate(items.find({"拷贝路径", "完整路径"}).item);
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(record); })) << "the command was not started";
+  auto recorded = splitAtNul(TestSupport::readFile(record));
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.end()),
+            (std::vector<std::string>{"run", "copyPath:13001", "--kind", "items", "--target", folder.string(), "--seen", "完整路径", "--host",
+                                      host.name, "--paths-from", "-", "--"}));
+  const auto input = record.string() + ".input";
+  EXPECT_TRUE(TestSupport::readFile(input) == expectedInput) << "the paths on standard input differ";
+  EXPECT_TRUE(noChildren());
+
+  recorded.front() = TANDREL_COMMAND_PATH;
+  recorded.insert(recorded.begin() + 2, "--print");
+  const auto printed = runProgram(recorded, {std::nullopt, {}, true, input});
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_TRUE(printed.out == expectedPrinted) << "printed " << printed.out.size() << " bytes";
+}
+
 size_t count(const std::string& text, const std::string& part) {
   size_t found = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
   return found;
 }
 
-// With a command that cannot be started, every start shows in the log: submenu parents start
-// nothing, each leaf one command, and the file manager carries on.
-TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
+// With a command that cannot be started, every start shows in the log and to the user (an alert,
+// which also reaches the file manager's standard error): submenu parents start nothing, each leaf
+// one command, and the file manager carries on. A long selection, which goes on standard input,
+// fails the same way.
+TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLoggedAndShown) {
   setenv("TANDREL_COMMAND", (records.path() / "missing" / "tandrel").c_str(), 1);
+  std::vector<std::filesystem::path> longSelection;
+  for (int i = 0; i < 5000; ++i) longSelection.push_back(file("long-" + std::to_string(i)));
   MenuItems items(host.fileItems(uris({file("a.png")})));
+  MenuItems longItems(host.fileItems(uris(longSelection)));
+
+  testing::internal::CaptureStderr();
   size_t leaves = 0;
   for (const auto& node : items.nodes()) {
     host.activate(node.item);
     if (node.submenu.empty()) ++leaves;
   }
+  host.activate(items.find({"图片", "拷贝尺寸"}).item);
+  host.activate(longItems.find({"剪切"}).item);
+  const std::string shown = testing::internal::GetCapturedStderr();
   Log::flush();
   const std::string failure = "error: cannot start " + (records.path() / "missing" / "tandrel").string() + ": ";
-  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves);
   EXPECT_EQ(leaves, 2u);  // 在这里打开终端, 剪切; not 拷贝路径 and 图片
-
-  host.activate(items.find({"图片", "拷贝尺寸"}).item);
-  Log::flush();
-  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 1);
+  EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 2);
+  EXPECT_EQ(count(shown, "Tandrel: 没能启动 Tandrel："), leaves + 2) << shown;
   EXPECT_TRUE(noChildren());
 }
 

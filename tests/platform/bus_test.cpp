@@ -59,6 +59,14 @@ class StandInService {
     });
     return found;
   }
+  // The parameters of every call of `method` so far, in the order they came.
+  std::vector<GVariant*> callsOf(const std::string& method) {
+    std::lock_guard lock(mutex_);
+    std::vector<GVariant*> found;
+    for (const auto& call : calls_)
+      if (call.method == method) found.push_back(call.parameters);
+    return found;
+  }
 
  private:
   void serve() {
@@ -149,12 +157,25 @@ std::string uri(const fs::path& path) {
   return result;
 }
 
+std::vector<std::string> shownPaths(GVariant* showItems) {
+  GVariant* uris = g_variant_get_child_value(showItems, 0);
+  std::vector<std::string> paths;
+  for (const auto& text : strings(uris)) {
+    char* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    paths.push_back(path ? path : "not a file URI: " + text);
+    g_free(path);
+  }
+  g_variant_unref(uris);
+  return paths;
+}
+
+const char* const fileManagerInterface = R"(<node><interface name="org.freedesktop.FileManager1">
+                                              <method name="ShowItems"><arg type="as" direction="in"/>
+                                                <arg type="s" direction="in"/></method>
+                                            </interface></node>)";
+
 TEST(SessionBus, RevealAsksTheFileManagerToShowTheItems) {
-  StandInService fileManager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                             R"(<node><interface name="org.freedesktop.FileManager1">
-                                  <method name="ShowItems"><arg type="as" direction="in"/>
-                                    <arg type="s" direction="in"/></method>
-                                </interface></node>)",
+  StandInService fileManager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", fileManagerInterface,
                              [](const std::string&) { return nullptr; });
   ASSERT_TRUE(fileManager.ready());
 
@@ -166,18 +187,36 @@ TEST(SessionBus, RevealAsksTheFileManagerToShowTheItems) {
 
   const auto call = fileManager.waitFor("ShowItems");
   ASSERT_TRUE(call);
-  GVariant* uris = g_variant_get_child_value(*call, 0);
-  std::vector<std::string> paths;
-  for (const auto& text : strings(uris)) {
-    char* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
-    paths.push_back(path ? path : "not a file URI: " + text);
-    g_free(path);
-  }
-  g_variant_unref(uris);
-  EXPECT_EQ(paths, (std::vector<std::string>{items[0], items[1], items[2]}));
+  EXPECT_EQ(shownPaths(*call), (std::vector<std::string>{items[0], items[1], items[2]}));
   const char* startupId = nullptr;
   g_variant_get_child(*call, 1, "&s", &startupId);
   EXPECT_STREQ(startupId, "");
+}
+
+// Nemo, Caja and Thunar answer ShowItems with one more window each time, so items made from their
+// menus are not revealed; GNOME Files and Dolphin select them in the window the user clicked in.
+TEST(SessionBus, RevealAsksOnlyTheFileManagersThatSelectInTheirOpenWindow) {
+  StandInService fileManager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", fileManagerInterface,
+                             [](const std::string&) { return nullptr; });
+  ASSERT_TRUE(fileManager.ready());
+
+  TestSupport::TempDir dir;
+  Platform::Linux::WorkQueues queues;
+  for (const std::string host : {"nemo", "nautilus", "caja", "thunar", "dolphin", ""}) {
+    const auto item = dir / ("made from " + host);
+    TestSupport::writeFile(item, "x");
+    Platform::Linux::Workspace(queues, Platform::Linux::revealsFrom(host)).reveal({item});
+  }
+  const auto last = dir / "made from ";
+  ASSERT_TRUE(fileManager.waitFor("ShowItems"));
+  std::vector<std::string> shown;
+  for (int tries = 0; tries < 100 && (shown.empty() || shown.back() != last); ++tries) {
+    std::this_thread::sleep_for(20ms);
+    shown.clear();
+    for (GVariant* call : fileManager.callsOf("ShowItems"))
+      for (const auto& path : shownPaths(call)) shown.push_back(path);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{dir / "made from nautilus", dir / "made from dolphin", last}));
 }
 
 TEST(SessionBus, AnAlertAlsoBecomesADesktopNotification) {

@@ -24,7 +24,8 @@ Ran runProgram(std::vector<std::string> arguments, const RunOptions& options) {
   if (options.capture) outputs.emplace();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, options.input.empty() ? "/dev/null" : options.input.c_str(),
+                                   O_RDONLY, 0);
   if (outputs) {
     posix_spawn_file_actions_addopen(&actions, 1, (*outputs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (*outputs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
