@@ -61,7 +61,11 @@ void FinderSync::startOmbrix() {
       return;
     }
     Log::write("launch " + app + " failed: " + *error);
-    report(Actions::Failure("Ombrix 没有在运行，也没能打开它：" + *error));
+    // The user knows which application this is about: only the reason is shown.
+    std::string why = *error;
+    const std::string about = "无法启动这个应用：" + app + "：";
+    if (why.starts_with(about)) why.erase(0, about.size());
+    report(Actions::Failure("Ombrix 没有在运行，也没能打开它：" + why));
   });
 }
 

@@ -243,12 +243,11 @@ TEST_F(SendToOmbrix, WhenOmbrixCannotBeStartedTheUserIsToldWhy) {
     desktop.queues.drain();
 
     if (!why.empty()) {
-      const std::string alert = std::string("Ombrix 没有在运行，也没能打开它：");
-      ASSERT_EQ(desktop.alert.shown().size(), 1u);
-      EXPECT_THAT(desktop.alert.shown().front().second, testing::StartsWith(alert));
-      EXPECT_THAT(desktop.alert.shown().front().second, testing::HasSubstr(why));
-      EXPECT_THAT(logMessages(), ElementsAre(testing::StartsWith("launch " + FakeHome::ombrixEntry().string() + " failed: "),
-                                             "error: " + desktop.alert.shown().front().second));
+      const std::string alert = "Ombrix 没有在运行，也没能打开它：" + why;
+      EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", alert}));
+      EXPECT_THAT(logMessages(), ElementsAre("launch " + FakeHome::ombrixEntry().string() + " failed: 无法启动这个应用：" +
+                                                 FakeHome::ombrixEntry().string() + "：" + why,
+                                             "error: " + alert));
     } else {
       EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", notRunningText}));
       EXPECT_THAT(logMessages(), ElementsAre(std::string("error: ") + notRunningText));
