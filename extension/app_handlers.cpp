@@ -35,8 +35,3 @@ void FinderSync::open(const std::vector<std::filesystem::path>& items, const std
   });
 }
 
-void FinderSync::openLaunching(const std::string& app) {
-  desktop_.workspace.launch(app, [app](const std::optional<std::string>& error) {
-    if (error) Log::write("launch " + app + " failed: " + *error);
-  });
-}

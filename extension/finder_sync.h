@@ -45,7 +45,8 @@ class FinderSync {
   static bool isDirectory(const std::filesystem::path& url);
   // Start failures arrive later and are only logged.
   void open(const std::vector<std::filesystem::path>& items, const std::string& withApp);
-  void openLaunching(const std::string& app);
+  // Starts Ombrix for a send that found it not running, and tells the user how the start went.
+  void startOmbrix();
   // Replaces the clipboard's contents with `text`; a clipboard out of reach is reported.
   void putOnClipboard(const std::string& text);
 

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr size_t shownErrors = 5;
+constexpr size_t namedItems = 5;
 constexpr size_t shownCharacters = 2000;
 
 // An error text from Ombrix as shown and logged: at most 2,000 characters, then "…". Its texts
@@ -35,7 +36,38 @@ std::string outcomeMessage(const Ombrix::Outcome& outcome) {
   return message;
 }
 
+// "发送到 Ombrix 失败：" with the items named in front when they are few enough to read.
+std::string failedSendMessage(const std::vector<std::filesystem::path>& items, const std::string& why) {
+  std::string names;
+  if (items.size() <= namedItems)
+    for (const auto& item : items) names += (names.empty() ? "“" : "、“") + item.filename().string() + "”";
+  return names + (names.empty() ? "" : " ") + "发送到 Ombrix 失败：" + shortened(why);
+}
+
 }  // namespace
+
+void FinderSync::startOmbrix() {
+  const auto application = Ombrix::application();
+  if (!application) {  // removed since the menu was shown
+    Log::write("launch ombrix failed: not installed");
+    report(Actions::Failure("Ombrix 没有在运行，也没能打开它：找不到 ombrix.desktop"));
+    return;
+  }
+  // The start's outcome comes as soon as the program runs or cannot be run; the user is told
+  // then, never that Ombrix was opened when it was not.
+  desktop_.workspace.launch(application->string(), [this, app = application->string()](const auto& error) {
+    if (!error) {
+      report(Actions::Failure("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。"));
+      return;
+    }
+    Log::write("launch " + app + " failed: " + *error);
+    // The user knows which application this is about: only the reason is shown.
+    std::string why = *error;
+    const std::string about = "无法启动这个应用：" + app + "：";
+    if (why.starts_with(about)) why.erase(0, about.size());
+    report(Actions::Failure("Ombrix 没有在运行，也没能打开它：" + why));
+  });
+}
 
 void FinderSync::sendToOmbrix(const MenuItem*) {
   std::vector<std::filesystem::path> items = targets(true);
@@ -49,15 +81,10 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
       // Only a clean success (something added, nothing failed) stays quiet.
       if (outcome.failed > 0 || outcome.added == 0) report(Actions::Failure(outcomeMessage(outcome)));
     } catch (const Ombrix::Problem& problem) {
-      if (problem.kind == Ombrix::Problem::Kind::notRunning) {
-        if (const auto application = Ombrix::application())
-          openLaunching(application->string());
-        else  // removed since the menu was shown
-          Log::write("launch ombrix failed: not installed");
-        report(Actions::Failure("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。"));
-      } else {
-        report(Actions::Failure("发送到 Ombrix 失败：" + shortened(problem.message)));
-      }
+      if (problem.kind == Ombrix::Problem::Kind::notRunning)
+        startOmbrix();
+      else
+        report(Actions::Failure(failedSendMessage(items, problem.message)));
     } catch (const std::exception& error) {
       report(error);
     }

@@ -20,6 +20,8 @@ std::filesystem::path coreLibraryFolder() {
 
 }  // namespace
 
+std::string ownProgramPath(const std::string& program) { return (coreLibraryFolder() / program).string(); }
+
 void* ownModuleObject(const std::string& module) {
   static std::mutex mutex;
   static std::map<std::string, void*> objects;

@@ -10,6 +10,10 @@ namespace Platform {
 // std::runtime_error with the loader's message when the module cannot be loaded.
 void* ownModuleObject(const std::string& module);
 
+// One of Tandrel's own helper programs (such as "tandrel-x11-clipboard"), which lie beside the
+// core library like the modules.
+std::string ownProgramPath(const std::string& program);
+
 // The module that implements Interface, as the interface names it (Interface::moduleName).
 // The interface is declared beside the code that uses it; the module only implements it.
 template <class Interface>

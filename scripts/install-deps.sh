@@ -31,7 +31,7 @@ fi
 build=(
   build-essential cmake ninja-build pkg-config scdoc bash-completion
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
-  libglib2.0-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
+  libglib2.0-dev libxcb1-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
   extra-cmake-modules
 )
 packages=(
@@ -39,8 +39,8 @@ packages=(
   debhelper dpkg-dev lintian
   # test and benchmark libraries (the image test fixtures link zlib)
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  # run: clipboard, notifications, MIME database
-  xclip xsel wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
+  # run: clipboard on Wayland, notifications, MIME database; tests: xclip reads the X11 clipboard
+  xclip wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
   # tests: X server, private session bus, icns checker, a FUSE mirror of a folder
   xvfb xauth dbus dbus-x11 icnsutils bindfs
   # tests: the installed packages' manual page

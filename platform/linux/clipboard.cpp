@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/linux/child_process.h"
+#include "platform/own_module.h"
 
 namespace Platform::Linux {
 namespace {
@@ -23,13 +24,12 @@ std::optional<std::string> findProgram(const char* name) {
   return std::string(path);
 }
 
-std::optional<std::vector<std::string>> copyCommand() {
+// wl-copy on Wayland; on X11, and under Wayland without wl-copy (its X11 clients share the
+// clipboard), our own server.
+std::optional<std::string> copyProgram() {
   if (isSet("WAYLAND_DISPLAY"))
-    if (auto program = findProgram("wl-copy")) return std::vector<std::string>{*program};
-  if (isSet("DISPLAY")) {
-    if (auto program = findProgram("xclip")) return std::vector<std::string>{*program, "-selection", "clipboard"};
-    if (auto program = findProgram("xsel")) return std::vector<std::string>{*program, "--clipboard", "--input"};
-  }
+    if (auto program = findProgram("wl-copy")) return program;
+  if (isSet("DISPLAY")) return Platform::ownProgramPath("tandrel-x11-clipboard");
   return std::nullopt;
 }
 
@@ -37,15 +37,12 @@ std::optional<std::vector<std::string>> copyCommand() {
 
 std::optional<std::string> Clipboard::setString(const std::string& text) {
   if (!isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY")) return "没有图形会话";
-  const auto command = copyCommand();
-  if (!command) {
-    if (!isSet("DISPLAY")) return "找不到 wl-copy";
-    return isSet("WAYLAND_DISPLAY") ? "找不到 wl-copy、xclip 或 xsel" : "找不到 xclip 或 xsel";
-  }
-  const std::string tool = std::filesystem::path(command->front()).filename().string();
-  // The tools hand the text to a copy of themselves that serves it and return at once; the limit
+  const auto program = copyProgram();
+  if (!program) return "找不到 wl-copy";
+  const std::string tool = std::filesystem::path(*program).filename().string();
+  // Both hand the text to a copy of themselves that serves it and return at once; the limit
   // only guards against a display that does not answer.
-  switch (runWithInput(*command, text, std::chrono::seconds(5))) {
+  switch (runWithInput({*program}, text, std::chrono::seconds(5))) {
     case RunOutcome::exited: return std::nullopt;
     case RunOutcome::notStarted: return tool + " 无法启动";
     case RunOutcome::failed: return tool + " 没有收下文字";

@@ -4,8 +4,8 @@
 
 namespace Platform::Linux {
 
-// The desktop clipboard through the session's own tool: wl-copy on Wayland, else xclip or xsel
-// on X11, the text always fed on standard input. Says why when the text did not get there: no
+// The desktop clipboard: wl-copy on Wayland, else tandrel-x11-clipboard on X11, the text always
+// fed on standard input. Says why when the text did not get there: no
 // graphical session, no such tool, a tool that failed or did not take the text in time.
 class Clipboard : public Pasteboard {
  public:

@@ -40,13 +40,33 @@ void childSetup(gpointer folder) {
 }
 
 // The application of a .desktop file, read through the bounded reader and parsed from memory.
+// Why GIO refuses an entry that reads: its TryExec, else its Exec program, is not an executable
+// file. Empty when that is not it.
+std::string programProblem(GKeyFile* entry) {
+  g_autofree char* tryExec = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr);
+  g_autofree char* exec = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
+  g_auto(GStrv) argv = nullptr;
+  std::string program;
+  if (tryExec != nullptr && *tryExec != '\0')
+    program = tryExec;
+  else if (exec != nullptr && g_shell_parse_argv(exec, nullptr, &argv, nullptr))
+    program = argv[0];
+  if (program.empty()) return {};
+  g_autofree char* found = g_find_program_in_path(program.c_str());
+  if (found != nullptr) return {};
+  if (program.find('/') == std::string::npos || access(program.c_str(), F_OK) != 0) return "找不到 " + program;
+  return program + " 不能执行";
+}
+
 // Null when it cannot be read or does not describe an installed application (its TryExec program
 // is missing, or it names no program); `why` then says why, when there is more to say.
 GDesktopAppInfo* applicationOf(const std::string& file, std::string& why) {
   g_autoptr(GKeyFile) entry = loadDesktopEntry(file, &why);
   if (entry == nullptr) return nullptr;
   why.clear();
-  return g_desktop_app_info_new_from_keyfile(entry);
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(entry);
+  if (info == nullptr) why = programProblem(entry);
+  return info;
 }
 
 // The bus name under which a D-Bus activated application is started: its file's name less

@@ -10,7 +10,9 @@
 #include "companion/import_server.h"
 #include "extension/finder_sync.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/linux/workspace.h"
 #include "storage/log.h"
+#include "support/commands.h"
 #include "support/logged.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
@@ -118,20 +120,26 @@ TEST_F(SendToOmbrix, AnswersThatNeedAttentionAreLoggedAndShown) {
   }
 }
 
+// A failed send names what was sent when that is at most five items.
 TEST_F(SendToOmbrix, ARefusalIsShownWithOmbrixsReason) {
+  std::vector<Path> six;
+  for (const char* name : {"1.png", "2 b.png", "“3”.png", "4.png", "5.png", "6.png"}) six.push_back(Path("/home/ann") / name);
+  const std::vector<Path> five(six.begin(), six.begin() + 5);
   struct Case {
     int status;
     const char* body;
-    const char* message;
+    std::vector<Path> sent;
+    std::string message;
   };
   const Case cases[] = {
-      {401, R"({"error":"令牌不对"})", "发送到 Ombrix 失败：令牌不对"},
-      {500, "", "发送到 Ombrix 失败：Ombrix 拒绝了请求"},
+      {401, R"({"error":"令牌不对"})", {"/home/ann/a.png"}, "“a.png” 发送到 Ombrix 失败：令牌不对"},
+      {500, "", five, "“1.png”、“2 b.png”、““3”.png”、“4.png”、“5.png” 发送到 Ombrix 失败：Ombrix 拒绝了请求"},
+      {500, "", six, "发送到 Ombrix 失败：Ombrix 拒绝了请求"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(c.message);
     server.answer(c.status, c.body);
-    const Seen seen = send();
+    const Seen seen = send(c.sent);
     EXPECT_THAT(seen.log, ElementsAre(std::string("error: ") + c.message));
     EXPECT_THAT(seen.alerts, ElementsAre(Alert{"Tandrel", c.message}));
     EXPECT_THAT(seen.workspace, IsEmpty());
@@ -151,12 +159,13 @@ TEST_F(SendToOmbrix, ErrorTextsAreShownWithoutTheTokenAndCut) {
     std::string answer;
     std::string alert;
   };
+  const std::string failed = "“a.png” 发送到 Ombrix 失败：";
   const Case cases[] = {
-      {401, nlohmann::json{{"error", echo}}.dump(), "发送到 Ombrix 失败：" + masked},
+      {401, nlohmann::json{{"error", echo}}.dump(), failed + masked},
       {200, nlohmann::json{{"failed", 1}, {"items", {{{"error", echo}}, {{"error", token}}}}}.dump(),
        "1 项失败\n" + masked + "\n***"},
-      {500, nlohmann::json{{"error", exact}}.dump(), "发送到 Ombrix 失败：" + exact},
-      {500, nlohmann::json{{"error", long_}}.dump(), "发送到 Ombrix 失败：" + exact + "…"},
+      {500, nlohmann::json{{"error", exact}}.dump(), failed + exact},
+      {500, nlohmann::json{{"error", long_}}.dump(), failed + exact + "…"},
       {200, nlohmann::json{{"failed", 2}, {"items", {{{"error", long_}}, {{"error", "b"}}}}}.dump(),
        "2 项失败\n" + exact + "…\nb"},
   };
@@ -176,8 +185,8 @@ TEST_F(SendToOmbrix, ATimeOutIsShownAsAFailure) {
   server.behave(ImportServer::Way::silent);
   const Seen seen = send();
   ASSERT_EQ(seen.alerts.size(), 1u);
-  EXPECT_THAT(seen.alerts.front().second, testing::StartsWith("发送到 Ombrix 失败："));
-  EXPECT_GT(seen.alerts.front().second.size(), std::string("发送到 Ombrix 失败：").size());
+  EXPECT_THAT(seen.alerts.front().second, testing::StartsWith("“a.png” 发送到 Ombrix 失败："));
+  EXPECT_GT(seen.alerts.front().second.size(), std::string("“a.png” 发送到 Ombrix 失败：").size());
   EXPECT_THAT(seen.log, ElementsAre("error: " + seen.alerts.front().second));
   unsetenv("TDL_OMBRIX_TIMEOUT_MS");
 }
@@ -201,21 +210,51 @@ TEST_F(SendToOmbrix, WhenOmbrixIsNotRunningItIsStartedAndTheUserAskedToRetry) {
   }
 }
 
-TEST_F(SendToOmbrix, TheNotRunningReportDoesNotWaitForAFailedStart) {
-  Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
-  desktop.workspace.failStarting(FakeHome::ombrixEntry().string(), "找不到应用程序");
+// Ombrix's entry started for real through GIO: the user is told Ombrix was opened only when its
+// program runs, and otherwise why it could not be started.
+TEST_F(SendToOmbrix, WhenOmbrixCannotBeStartedTheUserIsToldWhy) {
   FakeHome::removeApiJson();
-  FinderSync sync(desktop.seam());
-  Log::flush();
-  std::filesystem::remove(Paths::log());
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("DISPLAY");
+  TestSupport::TempDir dir;
+  const Path plain = dir / "ombrix-plain", runs = dir / "ombrix-runs";
+  TestSupport::writeFile(plain, "#!/bin/sh\n");  // not executable
+  TestSupport::writeFile(runs, "#!/bin/sh\n: > \"$0.ran\"\n");
+  std::filesystem::permissions(runs, std::filesystem::perms::owner_all);
+  struct Case {
+    Path program;
+    std::string why;  // empty: the start is under way
+  };
+  const Case cases[] = {{dir / "missing", "找不到 " + (dir / "missing").string()},
+                        {plain, plain.string() + " 不能执行"},
+                        {runs, ""}};
+  for (const auto& [program, why] : cases) {
+    SCOPED_TRACE(program);
+    TestSupport::writeFile(FakeHome::ombrixEntry(),
+                           "[Desktop Entry]\nType=Application\nName=Ombrix\nExec=" + program.string() + "\n");
+    Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
+    Platform::Linux::Workspace workspace(desktop.queues);
+    FinderSync sync({desktop.controller, workspace, desktop.pasteboard, desktop.alert, desktop.queues,
+                     desktop.queues.background(), desktop.queues, nullptr});
+    Log::flush();
+    std::filesystem::remove(Paths::log());
 
-  sync.sendToOmbrix(nullptr);
-  desktop.queues.drain();
+    sync.sendToOmbrix(nullptr);
+    desktop.queues.drain();
 
-  // The report comes first: the start's outcome arrives later, on its own.
-  EXPECT_THAT(logMessages(), ElementsAre(std::string("error: ") + notRunningText,
-                                         "launch " + FakeHome::ombrixEntry().string() + " failed: 找不到应用程序"));
-  EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", notRunningText}));
+    if (!why.empty()) {
+      const std::string alert = "Ombrix 没有在运行，也没能打开它：" + why;
+      EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", alert}));
+      EXPECT_THAT(logMessages(), ElementsAre("launch " + FakeHome::ombrixEntry().string() + " failed: 无法启动这个应用：" +
+                                                 FakeHome::ombrixEntry().string() + "：" + why,
+                                             "error: " + alert));
+    } else {
+      EXPECT_THAT(desktop.alert.shown(), ElementsAre(Alert{"Tandrel", notRunningText}));
+      EXPECT_THAT(logMessages(), ElementsAre(std::string("error: ") + notRunningText));
+      EXPECT_TRUE(TestSupport::waitFor([&] { return std::filesystem::exists(runs.string() + ".ran"); },
+                                       std::chrono::seconds(10)));
+    }
+  }
 }
 
 TEST_F(SendToOmbrix, RunsAsATaskAndReturnsAtOnce) {

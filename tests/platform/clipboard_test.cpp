@@ -69,62 +69,90 @@ std::string clipboardText() {
   return TestSupport::runProgram({"xclip", "-o", "-selection", "clipboard"}, TestSupport::captured).out;
 }
 
+void useDisplay(const VirtualDisplay& display, const char* wayland) {
+  setenv("DISPLAY", display.name().c_str(), 1);
+  wayland ? setenv("WAYLAND_DISPLAY", wayland, 1) : unsetenv("WAYLAND_DISPLAY");
+}
+
+// On X11, and in a Wayland session without wl-copy, the X11 clipboard carries the text.
 TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", display.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-
-  Platform::Linux::Clipboard clipboard;
-  clipboard.clearContents();
-  EXPECT_EQ(clipboard.setString("earlier text"), std::nullopt);
-  clipboard.clearContents();
-  EXPECT_EQ(clipboard.setString(kText), std::nullopt);
-  // xclip returns once its serving copy has the text; that copy takes the selection from the
-  // earlier one a moment later.
-  std::string seen;
-  TestSupport::waitFor([&] { return (seen = clipboardText()) == kText; }, std::chrono::seconds(10));
-  EXPECT_EQ(seen, kText);
-}
-
-// Stand-in clipboard tools (the recorder under their names) show which one is chosen and what it gets.
-TEST(Clipboard, ChoosesTheSessionsToolAndFeedsTheTextOnStandardInput) {
-  struct Case {
-    const char* wayland;
-    const char* display;
-    std::vector<std::string> tools;
-    std::vector<std::string> expected;  // program name, then its arguments
-  };
-  const Case cases[] = {
-      {"wayland-0", ":0", {"wl-copy", "xclip", "xsel"}, {"wl-copy"}},
-      {"wayland-0", ":0", {"xclip", "xsel"}, {"xclip", "-selection", "clipboard"}},
-      {nullptr, ":0", {"wl-copy", "xclip", "xsel"}, {"xclip", "-selection", "clipboard"}},
-      {nullptr, ":0", {"wl-copy", "xsel"}, {"xsel", "--clipboard", "--input"}},
-  };
-  for (const auto& [wayland, display, tools, expected] : cases) {
-    SCOPED_TRACE(expected.front());
-    TestSupport::TempDir dir;
-    for (const auto& tool : tools) {
-      fs::create_directories(dir / "bin");
-      fs::create_symlink(PlatformTest::recorderProgram(), dir / "bin" / tool);
-    }
-    setenv("PATH", (dir / "bin").c_str(), 1);
-    wayland ? setenv("WAYLAND_DISPLAY", wayland, 1) : unsetenv("WAYLAND_DISPLAY");
-    setenv("DISPLAY", display, 1);
-    setenv("TDL_RECORDER_STDIN", "1", 1);
-    PlatformTest::recordInto(dir / "record");
-
+  TestSupport::TempDir dir;
+  fs::create_directories(dir / "bin");
+  fs::create_symlink("/usr/bin/xclip", dir / "bin" / "xclip");
+  setenv("PATH", (dir / "bin").c_str(), 1);  // no wl-copy
+  for (const char* wayland : {static_cast<const char*>(nullptr), "wayland-0"}) {
+    SCOPED_TRACE(wayland ? wayland : "X11");
+    useDisplay(display, wayland);
     Platform::Linux::Clipboard clipboard;
     clipboard.clearContents();
-    clipboard.setString(kText);
-
-    const auto record = PlatformTest::waitForRecord(dir / "record", 0ms);  // the tool has already ended
-    ASSERT_TRUE(record);
-    std::vector<std::string> started{record->program};
-    started.insert(started.end(), record->arguments.begin(), record->arguments.end());
-    EXPECT_EQ(started, expected);
-    EXPECT_EQ(record->input, kText);
+    EXPECT_EQ(clipboard.setString("earlier text"), std::nullopt);
+    EXPECT_EQ(clipboardText(), "earlier text");
+    EXPECT_EQ(clipboard.setString(kText), std::nullopt);
+    EXPECT_EQ(clipboardText(), kText);  // the clipboard is taken before setString returns
   }
+}
+
+// A Base64 photo pasted while another program (a clipboard manager, a second paste) reads it
+// too: xclip and xsel lost such texts now and then.
+TEST(Clipboard, LargeTextsPasteIntoGtkAndQtApplicationsReadingAtOnce) {
+  std::vector<std::string> readers;
+#ifdef TDL_PASTE_GTK
+  readers.push_back(TDL_PASTE_GTK);
+#endif
+#ifdef TDL_PASTE_QT
+  readers.push_back(TDL_PASTE_QT);
+#endif
+  if (readers.empty()) GTEST_SKIP() << "built without GTK 3 and Qt development files";
+  readers.push_back("xclip");
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  useDisplay(display, nullptr);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::string text(10'000'000, 'A');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 7 + i / 4093 + round) % 64];
+    ASSERT_EQ(Platform::Linux::Clipboard().setString(text), std::nullopt);
+    std::vector<TestSupport::Ran> pasted(readers.size());
+    std::vector<std::thread> pastes;
+    for (size_t i = 0; i < readers.size(); ++i)
+      pastes.emplace_back([&, i] {
+        // A paste that has not come within 20 seconds has failed for its user; xclip's and xsel's
+        // transfers stalled for minutes.
+        std::vector<std::string> command{"timeout", "20", readers[i]};
+        if (readers[i] == "xclip") command.insert(command.end(), {"-o", "-selection", "clipboard"});
+        pasted[i] = TestSupport::runProgram(command, TestSupport::captured);
+      });
+    for (auto& paste : pastes) paste.join();
+    for (size_t i = 0; i < readers.size(); ++i) {
+      SCOPED_TRACE(readers[i]);
+      EXPECT_EQ(pasted[i].status, 0) << pasted[i].err;
+      EXPECT_EQ(pasted[i].out.size(), text.size());
+      EXPECT_TRUE(pasted[i].out == text);
+    }
+  }
+}
+
+// A stand-in wl-copy (the recorder under its name) shows what it is given.
+TEST(Clipboard, WaylandTextGoesToWlCopyOnStandardInput) {
+  TestSupport::TempDir dir;
+  fs::create_directories(dir / "bin");
+  fs::create_symlink(PlatformTest::recorderProgram(), dir / "bin" / "wl-copy");
+  setenv("PATH", (dir / "bin").c_str(), 1);
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  setenv("DISPLAY", ":0", 1);
+  setenv("TDL_RECORDER_STDIN", "1", 1);
+  PlatformTest::recordInto(dir / "record");
+
+  EXPECT_EQ(Platform::Linux::Clipboard().setString(kText), std::nullopt);
+
+  const auto record = PlatformTest::waitForRecord(dir / "record", 0ms);  // the tool has already ended
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->program, "wl-copy");
+  EXPECT_TRUE(record->arguments.empty());
+  EXPECT_EQ(record->input, kText);
 }
 
 TEST(Clipboard, AnUnreachableClipboardSaysWhy) {
@@ -132,23 +160,21 @@ TEST(Clipboard, AnUnreachableClipboardSaysWhy) {
   fs::create_directories(dir / "none");
   fs::create_directories(dir / "stuck");
   // A tool that never takes its input in: the hand-off gives up after its five seconds.
-  TestSupport::writeFile(dir / "stuck" / "xclip", "#!/bin/sh\nexec /bin/sleep 60\n");
-  fs::permissions(dir / "stuck" / "xclip", fs::perms::owner_all);
-  const std::string path = "/usr/bin:/bin";  // where xclip is
+  TestSupport::writeFile(dir / "stuck" / "wl-copy", "#!/bin/sh\nexec /bin/sleep 60\n");
+  fs::permissions(dir / "stuck" / "wl-copy", fs::perms::owner_all);
   struct Case {
     const char* wayland;
     const char* display;
-    std::string path;
+    fs::path path;
     std::string why;
   };
-  // A display nobody serves makes xclip give up before it reads the text: the large text then meets a
-  // closed pipe, which must not end this process.
+  // A display nobody serves makes the server give up before it reads the text: the large text
+  // then meets a closed pipe, which must not end this process.
   const Case cases[] = {
-      {nullptr, nullptr, path, "没有图形会话"},
-      {nullptr, ":31999", path, "xclip 没有收下文字"},
-      {nullptr, ":0", (dir / "none").string(), "找不到 xclip 或 xsel"},
-      {"wayland-0", nullptr, (dir / "none").string(), "找不到 wl-copy"},
-      {nullptr, ":0", (dir / "stuck").string(), "xclip 5 秒内没有收下文字"},
+      {nullptr, nullptr, dir / "none", "没有图形会话"},
+      {nullptr, ":31999", dir / "none", "tandrel-x11-clipboard 没有收下文字"},
+      {"wayland-0", nullptr, dir / "none", "找不到 wl-copy"},
+      {"wayland-0", nullptr, dir / "stuck", "wl-copy 5 秒内没有收下文字"},
   };
   for (const auto& [wayland, display, programs, why] : cases) {
     SCOPED_TRACE(why);

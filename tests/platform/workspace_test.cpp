@@ -164,7 +164,8 @@ TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   const Case cases[] = {
       {"/nowhere/Ghostty.desktop", "没有这个应用：/nowhere/Ghostty.desktop"},
       {"/nowhere/ghostty", "没有这个应用：/nowhere/ghostty"},
-      {(dir_ / "removed.desktop").string(), "无法启动这个应用：" + (dir_ / "removed.desktop").string()},
+      {(dir_ / "removed.desktop").string(),
+       "无法启动这个应用：" + (dir_ / "removed.desktop").string() + "：找不到 /nowhere/program"},
       {(dir_ / "no-exec.desktop").string(), ""},
       {(dir_ / "not-a-program").string(), ""},
   };
