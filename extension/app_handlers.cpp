@@ -20,7 +20,7 @@ void FinderSync::openTerminal(const MenuItem* sender) {
 
 void FinderSync::openWith(const MenuItem* sender) {
   const long tag = Tags::of(sender);
-  const auto editors = existingEditors(ConfigStore::load());
+  const auto editors = installedEditors(ConfigStore::load());
   if (tag % Tags::itemsMenuBase <= 1999) return;
   const long index = Tags::entry(tag, Tags::openWith);
   if (index >= long(editors.size())) return;

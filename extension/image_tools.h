@@ -18,7 +18,7 @@ struct Tool {
   long code;               // the entry within the image section of the tag
   std::string_view title;
   std::string_view symbol;
-  bool startsGroup;        // a separator goes before it
+  std::string_view group;  // the title of the group it starts, after a separator; empty inside a group
   bool background;         // runs picture by picture on the background queue, else at once
   // Background tools: makes files from one picture and returns how many. Throws.
   size_t (*makeFiles)(Images::Codec& codec, const std::filesystem::path& picture);
@@ -71,20 +71,20 @@ inline constexpr std::string_view shrinkSymbol = "arrow.down.right.and.arrow.up.
 
 // Codes 1 to 4 are the raw values of Images::Format, titled "转为 " + its name.
 inline constexpr Tool tools[] = {
-    {1, "转为 PNG", detail::convertSymbol, false, true, detail::convert<detail::Format::png>, nullptr},
-    {2, "转为 JPG", detail::convertSymbol, false, true, detail::convert<detail::Format::jpg>, nullptr},
-    {3, "转为 HEIC", detail::convertSymbol, false, true, detail::convert<detail::Format::heic>, nullptr},
-    {4, "转为 AVIF", detail::convertSymbol, false, true, detail::convert<detail::Format::avif>, nullptr},
-    {11, "缩小到 50%", detail::shrinkSymbol, true, true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
-    {12, "缩小到 25%", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
-    {13, "长边缩到 2048", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
-    {14, "长边缩到 1024", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
-    {15, "长边缩到 512", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
-    {21, "导出 @1x @2x @3x", "square.stack.3d.up", true, true, detail::exportScales, nullptr},
-    {22, "生成 icns 图标", "app.dashed", false, true, detail::makeICNS, nullptr},
-    {31, "拷贝尺寸", "ruler", true, false, nullptr, detail::sizes},
-    {32, "拷贝 Base64", "number", false, false, nullptr, detail::base64<false>},
-    {33, "拷贝 Data URI", "link", false, false, nullptr, detail::base64<true>},
+    {1, "转为 PNG", detail::convertSymbol, "", true, detail::convert<detail::Format::png>, nullptr},
+    {2, "转为 JPG", detail::convertSymbol, "", true, detail::convert<detail::Format::jpg>, nullptr},
+    {3, "转为 HEIC", detail::convertSymbol, "", true, detail::convert<detail::Format::heic>, nullptr},
+    {4, "转为 AVIF", detail::convertSymbol, "", true, detail::convert<detail::Format::avif>, nullptr},
+    {11, "缩小到 50%", detail::shrinkSymbol, "缩小", true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
+    {12, "缩小到 25%", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
+    {13, "长边缩到 2048", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
+    {14, "长边缩到 1024", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
+    {15, "长边缩到 512", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
+    {21, "导出 @1x @2x @3x", "square.stack.3d.up", "导出", true, detail::exportScales, nullptr},
+    {22, "生成 icns 图标", "app.dashed", "", true, detail::makeICNS, nullptr},
+    {31, "拷贝尺寸", "ruler", "拷贝", false, nullptr, detail::sizes},
+    {32, "拷贝 Base64", "number", "", false, nullptr, detail::base64<false>},
+    {33, "拷贝 Data URI", "link", "", false, nullptr, detail::base64<true>},
 };
 
 // The tool a code names. Tags the menu never made still name what they always did: a code above

@@ -102,7 +102,7 @@ TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLogged) {
   EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves);
   EXPECT_EQ(leaves, 2u);  // 在这里打开终端, 剪切; not 拷贝路径 and 图片
 
-  host.activate(items.find({"图片", "拷贝尺寸"}).item);
+  host.activate(items.find(pictureTool("拷贝", "拷贝尺寸")).item);
   Log::flush();
   EXPECT_EQ(count(TestSupport::readFile(Paths::log()), failure), leaves + 1);
   EXPECT_TRUE(noChildren());
@@ -137,7 +137,7 @@ TEST_F(ActivationTest, ShrinkWritesTheHalfSizedPicture) {
   makePicture(picture, 64, 48);
   MenuItems items(host.fileItems(uris({file("notes.txt"), picture})));
 
-  host.activate(items.find({"图片", "缩小到 50%"}).item);
+  host.activate(items.find(pictureTool("缩小", "缩小到 50%")).item);
   const auto shrunk = work.path() / "-照片 “1” 50%.png";
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(shrunk); })) << "no shrunk picture";
   EXPECT_EQ(pngSize(shrunk), std::make_pair(32, 24));
