@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <strings.h>
+#include <vector>
 
 #ifndef __APPLE__
 #include "platform/application_folders.h"
@@ -26,7 +26,7 @@ struct DesktopApps {
 #ifdef __APPLE__
 constexpr const char* kPreferredTerminal = "/Applications/Ghostty.app";
 const std::vector<DesktopApps> kDesktops;
-constexpr std::array<const char*, 0> kSystemTerminal{};
+const std::vector<const char*> kSystemTerminals;
 const std::vector<const char*> kUsualTerminals;
 constexpr const char* kFallbackTerminal = "/System/Applications/Utilities/Terminal.app";
 const std::vector<const char*> kPreferredEditors{"/Applications/Sublime Text.app", "/Applications/Xcode.app"};
@@ -57,7 +57,7 @@ const std::vector<DesktopApps> kDesktops{
     {"Cinnamon", {kGnomeTerminal}, {kXed}},
 };
 // Debian's choice of terminal, which the administrator sets.
-constexpr std::array kSystemTerminal{"x-terminal-emulator"};
+const std::vector<const char*> kSystemTerminals{"x-terminal-emulator"};
 // Without the system's choice, the first usual one installed.
 const std::vector<const char*> kUsualTerminals{kConsole, kGnomeTerminal, kKonsole, kXfceTerminal, kMateTerminal};
 constexpr const char* kFallbackTerminal = "/usr/bin/x-terminal-emulator";
@@ -87,7 +87,7 @@ Applications pick(std::string_view currentDesktop, const Lookup& installed) {
     terminals.insert(terminals.end(), desktop->terminals.begin(), desktop->terminals.end());
     editors.insert(editors.end(), desktop->editors.begin(), desktop->editors.end());
   }
-  terminals.insert(terminals.end(), kSystemTerminal.begin(), kSystemTerminal.end());
+  terminals.insert(terminals.end(), kSystemTerminals.begin(), kSystemTerminals.end());
   terminals.insert(terminals.end(), kUsualTerminals.begin(), kUsualTerminals.end());
   for (const char* editor : kUsualEditors)
     if (std::find(editors.begin(), editors.end(), editor) == editors.end()) editors.push_back(editor);

@@ -55,8 +55,8 @@ std::string actionWord(const MenuItem& item);
 // one menu and a plain item in the next would flatten or drop items.
 std::string entryName(const MenuItem& item, const std::string& parent, size_t position);
 
-// A separator's titled group, items [begin, end) of `menu`, as one submenu item: the separator's
-// title, the first item's image.
+// The group a titled separator starts, the items after it up to `end`, as one submenu item with
+// the separator's title and the first item's image.
 MenuItem groupItem(const Menu& menu, size_t separator, size_t end);
 
 // A group's name, from its first item: "Tandrel::group::imageAction::14011".
