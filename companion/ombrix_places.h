@@ -9,11 +9,6 @@
 // files under the configuration folder, where macOS keeps them in Application Support.
 namespace Ombrix {
 
-// The folders searched for ombrix.desktop, in order: $XDG_DATA_HOME/applications when that is
-// absolute, else <home>/.local/share/applications; then <dir>/applications for each absolute
-// entry of $XDG_DATA_DIRS, else for /usr/local/share and /usr/share.
-std::vector<std::filesystem::path> applicationFolders();
-
 // The endpoint file: $XDG_CONFIG_HOME/OMBRIX/api.json when that is absolute, else
 // <home>/.config/OMBRIX/api.json; on macOS <home>/Library/Application Support/OMBRIX/api.json.
 // <home> is the real home, from the user database.
@@ -21,9 +16,7 @@ std::filesystem::path apiJsonPath();
 
 namespace detail {
 
-// The rules above with the variables and the home given.
-std::vector<std::filesystem::path> applicationFoldersFrom(const char* xdgDataHome, const char* xdgDataDirs,
-                                                          const std::string& home);
+// The rule above with the variable and the home given.
 std::filesystem::path apiJsonPathFrom(const char* xdgConfigHome, const std::string& home);
 
 }  // namespace detail

@@ -8,6 +8,7 @@
 #include "companion/json_number.h"
 #include "companion/ombrix.h"
 #include "companion/ombrix_places.h"
+#include "platform/application_folders.h"
 #include "platform/file_io.h"
 #include "storage/json_text.h"
 
@@ -20,18 +21,14 @@ constexpr std::size_t maxApiJsonBytes = 8 * 1024;
 }  // namespace
 
 std::optional<std::filesystem::path> application() {
-  std::error_code error;
 #ifdef __APPLE__
+  std::error_code error;
   const std::filesystem::path app(appPath);
   if (std::filesystem::exists(app, error)) return app;
-#else
-  // A desktop entry is a file; a folder of that name is not one.
-  for (const std::filesystem::path& folder : applicationFolders()) {
-    std::filesystem::path entry = folder / "ombrix.desktop";
-    if (std::filesystem::is_regular_file(entry, error)) return entry;
-  }
-#endif
   return std::nullopt;
+#else
+  return Platform::findDesktopEntry("ombrix.desktop");
+#endif
 }
 
 bool installed() { return application().has_value(); }

@@ -20,7 +20,7 @@ void FinderSync::openTerminal(const MenuItem* sender) {
 
 void FinderSync::openWith(const MenuItem* sender) {
   const long tag = Tags::of(sender);
-  const auto editors = existingEditors(ConfigStore::load());
+  const auto editors = installedEditors(ConfigStore::load());
   const auto index = Tags::position(tag, Tags::Section::openWith);
   if (!index || *index >= editors.size()) return;
   open(targets(Tags::fromItemsMenu(tag)), editors[*index]);

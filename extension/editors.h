@@ -5,6 +5,11 @@
 
 #include "storage/config.h"
 
-// The configured editors at whose path something exists, in configured order. The menu and
-// the open-with handler both find an editor by its position in this list.
-std::vector<std::string> existingEditors(const Config& config);
+// The configured editors that are installed (Platform::applicationInstalled), in configured
+// order. The menu and the open-with handler both find an editor by its position in this list.
+std::vector<std::string> installedEditors(const Config& config);
+
+// Whether the open-terminal item is offered: not when the terminal is a desktop entry whose
+// program is missing, which would do nothing when clicked. Any other path, even one where nothing
+// is, is used as configured, and a failed start is logged.
+bool terminalOffered(const Config& config);

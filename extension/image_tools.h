@@ -19,7 +19,7 @@ struct Tool {
   long code;               // the entry within the image section of the tag
   std::string_view title;
   std::string_view symbol;
-  bool startsGroup;        // a separator goes before it
+  std::string_view group;  // the title of the group it starts, after a separator; empty inside a group
   bool background;         // runs picture by picture on the background queue, else at once
   // Background tools: makes files from one picture and returns how many. Throws.
   size_t (*makeFiles)(Images::Codec& codec, const std::filesystem::path& picture);
@@ -76,20 +76,20 @@ static_assert(Code::png == Images::Format::png && Code::jpg == Images::Format::j
 
 // The convert rows' codes are the raw values of Images::Format, titled "转为 " + its name.
 inline constexpr Tool tools[] = {
-    {Code::png, "转为 PNG", detail::convertSymbol, false, true, detail::convert<detail::Format::png>, nullptr},
-    {Code::jpg, "转为 JPG", detail::convertSymbol, false, true, detail::convert<detail::Format::jpg>, nullptr},
-    {Code::heic, "转为 HEIC", detail::convertSymbol, false, true, detail::convert<detail::Format::heic>, nullptr},
-    {Code::avif, "转为 AVIF", detail::convertSymbol, false, true, detail::convert<detail::Format::avif>, nullptr},
-    {Code::percent50, "缩小到 50%", detail::shrinkSymbol, true, true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
-    {Code::percent25, "缩小到 25%", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
-    {Code::side2048, "长边缩到 2048", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
-    {Code::side1024, "长边缩到 1024", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
-    {Code::side512, "长边缩到 512", detail::shrinkSymbol, false, true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
-    {Code::scales, "导出 @1x @2x @3x", "square.stack.3d.up", true, true, detail::exportScales, nullptr},
-    {Code::icns, "生成 icns 图标", "app.dashed", false, true, detail::makeICNS, nullptr},
-    {Code::sizes, "拷贝尺寸", "ruler", true, false, nullptr, detail::sizes},
-    {Code::base64, "拷贝 Base64", "number", false, false, nullptr, detail::base64<false>},
-    {Code::dataURI, "拷贝 Data URI", "link", false, false, nullptr, detail::base64<true>},
+    {Code::png, "转为 PNG", detail::convertSymbol, "", true, detail::convert<detail::Format::png>, nullptr},
+    {Code::jpg, "转为 JPG", detail::convertSymbol, "", true, detail::convert<detail::Format::jpg>, nullptr},
+    {Code::heic, "转为 HEIC", detail::convertSymbol, "", true, detail::convert<detail::Format::heic>, nullptr},
+    {Code::avif, "转为 AVIF", detail::convertSymbol, "", true, detail::convert<detail::Format::avif>, nullptr},
+    {Code::percent50, "缩小到 50%", detail::shrinkSymbol, "缩小", true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
+    {Code::percent25, "缩小到 25%", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
+    {Code::side2048, "长边缩到 2048", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
+    {Code::side1024, "长边缩到 1024", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
+    {Code::side512, "长边缩到 512", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
+    {Code::scales, "导出 @1x @2x @3x", "square.stack.3d.up", "导出", true, detail::exportScales, nullptr},
+    {Code::icns, "生成 icns 图标", "app.dashed", "", true, detail::makeICNS, nullptr},
+    {Code::sizes, "拷贝尺寸", "ruler", "拷贝", false, nullptr, detail::sizes},
+    {Code::base64, "拷贝 Base64", "number", "", false, nullptr, detail::base64<false>},
+    {Code::dataURI, "拷贝 Data URI", "link", "", false, nullptr, detail::base64<true>},
 };
 
 static_assert(std::end(tools)[-1].code == Code::dataURI, "codes above the last row are taken for a data URI");

@@ -28,9 +28,12 @@ struct MenuItem {
   std::optional<MenuImage> image;
   std::shared_ptr<const Menu> submenu;
 
-  static MenuItem separatorItem() {
+  // A separator's title names the group of items after it, for menus that show no separators
+  // and show the group as a submenu instead; empty for a plain separator.
+  static MenuItem separatorItem(std::string group = {}) {
     MenuItem item;
     item.separator = true;
+    item.title = std::move(group);
     return item;
   }
 };

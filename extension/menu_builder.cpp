@@ -54,10 +54,10 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
     }
   }
 
-  if (config.showTerminal) top.items.push_back(item("在这里打开终端", "openTerminal:", base, symbol("terminal")));
+  if (config.showTerminal && terminalOffered(config)) top.items.push_back(item("在这里打开终端", "openTerminal:", base, symbol("terminal")));
 
   if (config.showOpenWith) {
-    const auto editors = existingEditors(config);
+    const auto editors = installedEditors(config);
     if (!editors.empty()) {
       Menu submenu;
       for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
@@ -92,7 +92,7 @@ std::optional<Menu> FinderSync::menu(MenuKind kind) {
     if (hasPicture) {
       Menu submenu;
       for (const ImageTools::Tool& tool : ImageTools::tools) {
-        if (tool.startsGroup) submenu.items.push_back(MenuItem::separatorItem());
+        if (!tool.group.empty()) submenu.items.push_back(MenuItem::separatorItem(std::string(tool.group)));
         submenu.items.push_back(item(std::string(tool.title), "imageAction:", Tags::make(base, Tags::Section::imageTools, tool.code),
                                      symbol(std::string(tool.symbol))));
       }

@@ -107,18 +107,20 @@ void BM_FinderSyncFolderMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderSyncFolderMenu);
 
-// The host's items for the menu: separators count where the host makes them.
-size_t itemCount(const Menu& menu, bool separators) {
+// The host's items for the menu: separators count where the host makes them, and titled ones
+// where the host makes their groups submenus.
+size_t itemCount(const Menu& menu, const HostModules::HostModule& host) {
   size_t count = 0;
   for (const auto& item : menu.items)
-    if (!item.separator || separators) count += 1 + (item.submenu ? itemCount(*item.submenu, separators) : 0);
+    if (!item.separator || host.showsSeparators || (host.groupsInSubmenus && !item.title.empty()))
+      count += 1 + (item.submenu ? itemCount(*item.submenu, host) : 0);
   return count;
 }
 
 void BM_BareHostItems(benchmark::State& state) {
   auto& host = HostModules::hostModule();
   DirectExtension direct(setup().selection);
-  const size_t count = itemCount(*direct.extension.menu(MenuKind::items), host.showsSeparators);
+  const size_t count = itemCount(*direct.extension.menu(MenuKind::items), host);
   std::vector<GObject*> items(count);
   for (auto _ : state) {
     for (auto& item : items) item = host.bareItem();

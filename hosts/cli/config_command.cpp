@@ -9,6 +9,9 @@
 
 #include "hosts/cli/arguments.h"
 #include "platform/escape_controls.h"
+#include "platform/file_io.h"
+#include "platform/installed_application.h"
+#include "platform/linux/entry_program.h"
 #include "storage/config_store.h"
 #include "storage/paths.h"
 
@@ -57,17 +60,29 @@ void set(Config& config, const std::string& key, const std::string& value) {
     throw UsageError("unknown setting \"" + key + "\"");
 }
 
-// The application paths a change names that lead nowhere: saved all the same (the menu leaves
-// such an application out), but the user hears of the likely typo.
+// What is wrong with an application path that a change names, if anything: nothing there, or a
+// desktop entry that cannot start because its program is not installed.
+std::optional<std::string> problemWith(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "which is not there";
+  if (!path.ends_with(".desktop") || Platform::applicationInstalled(path)) return std::nullopt;
+  const auto file = Platform::FileIO::readWhole(path, Platform::Linux::maxDesktopEntryBytes);
+  const auto program = file.ok() ? Platform::Linux::entryProgram(file.bytes).program : std::nullopt;
+  if (!program) return "which names no program to run";
+  return "whose program " + Platform::escapeControls(*program) + " is not installed";
+}
+
+// Application paths that lead nowhere are saved all the same (the menu leaves such an
+// application out), but the user hears of the likely typo.
 void warnAboutMissing(const Config& config, const std::string& key) {
   std::vector<std::string> paths;
   if (key == "terminal") paths.push_back(config.terminal);
   if (key == "editors") paths = config.editors;
   for (const std::string& path : paths) {
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) == 0) continue;
-    std::cerr << "tandrel: warning: " << key << " names " << Platform::escapeControls(path)
-              << ", which is not there; saved anyway\n";
+    if (path.empty()) continue;
+    if (const auto problem = problemWith(path))
+      std::cerr << "tandrel: warning: " << key << " names " << Platform::escapeControls(path) << ", " << *problem
+                << "; saved anyway\n";
   }
 }
 

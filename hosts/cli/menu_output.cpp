@@ -23,7 +23,9 @@ nlohmann::ordered_json toJSON(const Menu& menu) {
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   for (const MenuItem& item : menu.items) {
     if (item.separator) {
-      entries.push_back({{"separator", true}});
+      nlohmann::ordered_json separator{{"separator", true}};
+      if (!item.title.empty()) separator["group"] = item.title;
+      entries.push_back(std::move(separator));
       continue;
     }
     nlohmann::ordered_json entry = nlohmann::ordered_json::object();

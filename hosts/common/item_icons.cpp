@@ -9,7 +9,8 @@ namespace Hosts {
 namespace {
 
 // The menu's symbols and the icons of the freedesktop icon naming specification that show the
-// same thing; every theme has these.
+// same thing; Adwaita and Breeze have each of these. Not application-x-executable: Breeze draws
+// it as a window with an exclamation mark, which reads as a missing icon.
 constexpr std::pair<std::string_view, std::string_view> symbolIcons[] = {
     {"doc.badge.plus", "document-new"},
     {"doc", "text-x-generic"},
@@ -23,7 +24,7 @@ constexpr std::pair<std::string_view, std::string_view> symbolIcons[] = {
     {"arrow.triangle.2.circlepath", "view-refresh"},
     {"arrow.down.right.and.arrow.up.left", "zoom-out"},
     {"square.stack.3d.up", "document-save-as"},
-    {"app.dashed", "application-x-executable"},
+    {"app.dashed", "insert-image"},
     {"ruler", "zoom-fit-best"},
     {"number", "edit-copy"},
     {"link", "insert-link"},
@@ -38,7 +39,7 @@ std::string iconName(const std::optional<MenuImage>& image) {
   if (!image) return {};
   if (image->kind == MenuImage::Kind::application) {
     std::string icon = applicationIcon(image->name);
-    return icon.empty() ? "application-x-executable" : icon;
+    return icon.empty() ? "accessories-text-editor" : icon;  // only editors show their application
   }
   for (const auto& [symbol, icon] : symbolIcons)
     if (symbol == image->name) return std::string(icon);

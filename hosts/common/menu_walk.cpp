@@ -24,6 +24,22 @@ std::string entryName(const MenuItem& item, const std::string& parent, size_t po
   return "Tandrel::" + word + "::" + std::to_string(item.tag);
 }
 
+MenuItem groupItem(const Menu& menu, size_t separator, size_t end) {
+  MenuItem group;
+  group.title = menu.items[separator].title;
+  group.action = "noop:";
+  group.image = menu.items[separator + 1].image;
+  auto items = std::make_shared<Menu>();
+  items->items.assign(menu.items.begin() + long(separator) + 1, menu.items.begin() + long(end));
+  group.submenu = std::move(items);
+  return group;
+}
+
+std::string groupName(const MenuItem& group) {
+  const MenuItem& first = group.submenu->items.front();
+  return "Tandrel::group::" + actionWord(first) + "::" + std::to_string(first.tag);
+}
+
 }  // namespace Walk
 
 std::string escapeMnemonics(const std::string& title, char marker) {

@@ -25,6 +25,9 @@ class MenuAdapter {
   struct Shows {
     bool icons;
     bool separators;
+    // Where no separator shows, a separator's titled group becomes a submenu of that title, so a
+    // long menu still reads in groups. A host whose users know its menus flat keeps them so.
+    bool groups = false;
   };
   explicit MenuAdapter(Shows shows) : shows(shows) {}
   virtual ~MenuAdapter() = default;
@@ -52,6 +55,13 @@ std::string actionWord(const MenuItem& item);
 // one menu and a plain item in the next would flatten or drop items.
 std::string entryName(const MenuItem& item, const std::string& parent, size_t position);
 
+// The group a titled separator starts, the items after it up to `end`, as one submenu item with
+// the separator's title and the first item's image.
+MenuItem groupItem(const Menu& menu, size_t separator, size_t end);
+
+// A group's name, from its first item: "Tandrel::group::imageAction::14011".
+std::string groupName(const MenuItem& group);
+
 template <typename Item>
 std::vector<Item> items(const Menu& menu, const std::string& parent, const std::shared_ptr<const Request>& request,
                         MenuAdapter<Item>& adapter) {
@@ -61,7 +71,18 @@ std::vector<Item> items(const Menu& menu, const std::string& parent, const std::
     const MenuItem& item = menu.items[i];
     std::string name = entryName(item, parent, i);
     if (item.separator) {
-      if (adapter.shows.separators) made.push_back(adapter.separator(name));
+      if (adapter.shows.separators) {
+        made.push_back(adapter.separator(name));
+      } else if (adapter.shows.groups && !item.title.empty()) {
+        size_t end = i + 1;
+        while (end < menu.items.size() && !menu.items[end].separator) ++end;
+        if (end > i + 1) {
+          const MenuItem group = groupItem(menu, i, end);
+          Entry entry{group, groupName(group), adapter.shows.icons ? iconName(group.image) : std::string()};
+          made.push_back(adapter.parent(entry, items(*group.submenu, entry.name, request, adapter)));
+        }
+        i = end - 1;
+      }
       continue;
     }
     Entry entry{item, std::move(name), adapter.shows.icons ? iconName(item.image) : std::string()};

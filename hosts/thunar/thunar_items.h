@@ -14,10 +14,10 @@ namespace ThunarHost {
 using Item = Hosts::Owned<ThunarxMenuItem>;
 
 // Thunar menu items, with icons, which Thunar's context menus show; its extension menus have no
-// separators. Labels become GTK menu items that read "_" as a mnemonic, so underscores are doubled.
+// separators, so the image tools' groups are submenus. Labels become GTK menu items that read "_" as a mnemonic, so underscores are doubled.
 class ThunarItems final : public Hosts::MenuAdapter<Item> {
  public:
-  ThunarItems() : MenuAdapter({.icons = true, .separators = false}) {}
+  ThunarItems() : MenuAdapter({.icons = true, .separators = false, .groups = true}) {}
   Item leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
   Item parent(const Hosts::Entry& entry, std::vector<Item> children) override;
   Item separator(const std::string& name) override;

@@ -2,14 +2,11 @@
 
 #include <glib.h>
 
-#include <cstddef>
 #include <string>
 
-namespace Platform::Linux {
+#include "platform/linux/entry_program.h"
 
-// Real entries are a few kilobytes; the largest in a desktop install (with every translation of
-// their Name and Comment) stay well below this.
-inline constexpr std::size_t maxDesktopEntryBytes = 64 * 1024;
+namespace Platform::Linux {
 
 // A .desktop file read through the bounded reader and parsed from memory, so that a FIFO, a
 // device or a huge file named as an application can neither hang nor slow the caller. Null when

@@ -23,6 +23,7 @@ HostModule load() {
   host.library = MODULE_PATH;
   host.emitsItemsUpdated = true;
   host.showsIcons = true;
+  host.groupsInSubmenus = true;
   host.provider = menuProvider(loadTypeModule(host.library, "caja"), CAJA_TYPE_MENU_PROVIDER);
   auto* provider = CAJA_MENU_PROVIDER(host.provider);
   host.fileItems = [provider](const std::vector<std::string>& uris) {

@@ -229,6 +229,21 @@ TEST_F(CommandTest, ConfigSetWarnsOfApplicationsThatAreNotThere) {
   EXPECT_NE(saved.find(R"("terminal" : "\/nonexistent\/x")"), std::string::npos) << saved;
   EXPECT_NE(saved.find(R"("~\/bin\/kitty")"), std::string::npos) << saved;
   EXPECT_EQ(run({"config", "set", "terminal", "/bin/sh"}).err, "");
+
+  // Desktop entries are there but cannot start: their program is not installed.
+  TestSupport::writeFile(work / "gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=tandrel-gone %F\n");
+  TestSupport::writeFile(work / "tried.desktop",
+                         "[Desktop Entry]\nType=Application\nName=T\nTryExec=/nonexistent/t\nExec=sh\n");
+  TestSupport::writeFile(work / "fine.desktop", "[Desktop Entry]\nType=Application\nName=Fine\nExec=sh -c true\n");
+  const auto entries = run({"config", "set", "editors",
+                            "[\"" + (work / "gone.desktop").string() + "\",\"" + (work / "tried.desktop").string() +
+                                "\",\"" + (work / "fine.desktop").string() + "\"]"});
+  EXPECT_EQ(entries.status, 0);
+  EXPECT_EQ(entries.err, "tandrel: warning: editors names " + (work / "gone.desktop").string() +
+                             ", whose program tandrel-gone is not installed; saved anyway\n"
+                             "tandrel: warning: editors names " + (work / "tried.desktop").string() +
+                             ", whose program /nonexistent/t is not installed; saved anyway\n");
+  EXPECT_NE(TestSupport::readFile(root / "config.json").find("gone.desktop"), std::string::npos);
 }
 
 TEST_F(CommandTest, ConfigSetsAtTheSameTimeKeepEveryChange) {

@@ -154,6 +154,34 @@ TEST_F(MenuTest, EditorsThatDoNotExistAreLeftOutAndTwentyAreShown) {
   EXPECT_EQ(parent.submenu->items[19].tag, 2019);
 }
 
+// An entry whose program is not installed would do nothing when clicked: it is not offered, and
+// the editors keep their positions among the installed ones.
+TEST_F(MenuTest, DesktopEntriesWhoseProgramIsMissingAreNotOffered) {
+  const auto desktopEntry = [&](const std::string& name, const std::string& keys) {
+    return file(name, "[Desktop Entry]\nType=Application\nName=" + name + "\n" + keys + "\n").string();
+  };
+  const auto broken = desktopEntry("broken.desktop", "Exec=tandrel-no-such-editor %F");
+  const auto triedOut = desktopEntry("tried.desktop", "TryExec=tandrel-no-such-editor\nExec=sh");
+  const auto working = desktopEntry("working.desktop", "Exec=sh -c true");
+  const auto terminal = desktopEntry("terminal.desktop", "Exec=tandrel-no-such-terminal");
+  configure([&](Config& config) {
+    config.editors = {broken, triedOut, working};
+    config.terminal = terminal;
+  });
+  const auto built = menu(MenuKind::container);
+  const MenuItem& parent = entry(*built, "用…打开");
+  ASSERT_EQ(parent.submenu->items.size(), 1u);
+  EXPECT_EQ(parent.submenu->items[0].title, "working.desktop");
+  EXPECT_EQ(parent.submenu->items[0].tag, 2000);
+  EXPECT_THROW(entry(*built, "在这里打开终端"), std::runtime_error);
+
+  // Any other terminal path is used as configured; its failed start is logged.
+  for (const auto& other : {(work / "no-such-terminal").string(), (work / "gone.desktop").string()}) {
+    configure([&](Config& config) { config.terminal = other; });
+    EXPECT_NO_THROW(entry(*menu(MenuKind::container), "在这里打开终端")) << other;
+  }
+}
+
 TEST_F(MenuTest, TagsOfBothBases) {
   configure();
   for (MenuKind kind : {MenuKind::items, MenuKind::container}) {

@@ -164,7 +164,7 @@ TEST_F(ActivationTest, OnlyLeavesStartTheCommandAndAFailedStartIsLoggedAndShown)
     host.activate(node.item);
     if (node.submenu.empty()) ++leaves;
   }
-  host.activate(items.find({"图片", "拷贝尺寸"}).item);
+  host.activate(items.find(pictureTool("拷贝", "拷贝尺寸")).item);
   host.activate(longItems.find({"剪切"}).item);
   const std::string shown = testing::internal::GetCapturedStderr();
   Log::flush();
@@ -204,7 +204,7 @@ TEST_F(ActivationTest, ShrinkWritesTheHalfSizedPicture) {
   makePicture(picture, 64, 48);
   MenuItems items(host.fileItems(uris({file("notes.txt"), picture})));
 
-  host.activate(items.find({"图片", "缩小到 50%"}).item);
+  host.activate(items.find(pictureTool("缩小", "缩小到 50%")).item);
   const auto shrunk = work.path() / "-照片 “1” 50%.png";
   ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(shrunk); })) << "no shrunk picture";
   EXPECT_EQ(pngSize(shrunk), std::make_pair(32, 24));

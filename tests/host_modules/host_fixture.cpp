@@ -14,6 +14,11 @@ std::filesystem::path HostModuleTest::file(const std::string& name, const std::s
   return path;
 }
 
+std::vector<std::string> HostModuleTest::pictureTool(const std::string& group, const std::string& tool) const {
+  if (host.groupsInSubmenus) return {"图片", group, tool};
+  return {"图片", tool};
+}
+
 std::vector<std::string> uris(const std::vector<std::filesystem::path>& paths) {
   std::vector<std::string> uris;
   for (const auto& path : paths) {

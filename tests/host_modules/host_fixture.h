@@ -18,6 +18,8 @@ class HostModuleTest : public ::testing::Test {
   HostModuleTest();
 
   std::filesystem::path file(const std::string& name, const std::string& bytes = "x");
+  // The labels that lead to a picture tool: inside its group's submenu where the host has them.
+  std::vector<std::string> pictureTool(const std::string& group, const std::string& tool) const;
 
   std::filesystem::path root;
   TestSupport::TempDir work;

@@ -17,6 +17,7 @@ struct HostModule {
   std::filesystem::path library;  // the built module
   bool showsIcons = false;
   bool showsSeparators = false;
+  bool groupsInSubmenus = false;  // without separators, titled groups are submenus
   bool emitsItemsUpdated = false;  // the provider has the "items-updated" signal
   GObject* provider = nullptr;
   // The provider's items menu for file infos of these URIs, and its folder menu.

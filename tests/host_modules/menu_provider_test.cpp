@@ -19,23 +19,31 @@ using HostModules::MenuItems;
 using HostModules::Node;
 using HostModules::outline;
 
-void outlineInto(const nlohmann::json& entries, bool separators, const std::string& indent,
+void outlineInto(const nlohmann::json& entries, const HostModules::HostModule& host, const std::string& indent,
                  std::vector<std::string>& lines) {
+  std::string at = indent;  // deeper inside a group
   for (const auto& entry : entries) {
     if (entry.value("separator", false)) {
-      if (separators) lines.push_back(indent + "---");
+      at = indent;
+      if (host.showsSeparators) {
+        lines.push_back(indent + "---");
+      } else if (host.groupsInSubmenus && entry.contains("group")) {
+        lines.push_back(indent + entry.at("group").get<std::string>());
+        at = indent + "  ";
+      }
       continue;
     }
-    lines.push_back(indent + entry.at("title").get<std::string>());
-    if (entry.at("submenu").is_array()) outlineInto(entry.at("submenu"), separators, indent + "  ", lines);
+    lines.push_back(at + entry.at("title").get<std::string>());
+    if (entry.at("submenu").is_array()) outlineInto(entry.at("submenu"), host, at + "  ", lines);
   }
 }
 
-// `tandrel menu --json` in the outline form of the harness, separators kept where the host shows them.
-std::vector<std::string> outlineOfJSON(const std::string& text, bool separators) {
+// `tandrel menu --json` in the outline form of the harness, as the host shows it: separators, or
+// groups as submenus, or neither.
+std::vector<std::string> outlineOfJSON(const std::string& text, const HostModules::HostModule& host) {
   std::vector<std::string> lines;
   const auto menu = nlohmann::json::parse(text);
-  if (!menu.is_null()) outlineInto(menu, separators, "", lines);
+  if (!menu.is_null()) outlineInto(menu, host, "", lines);
   return lines;
 }
 
@@ -91,9 +99,19 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
   EXPECT_EQ(topLabels(items), (std::vector<std::string>{"在这里打开终端", "拷贝路径", "图片", "剪切"}));
   const auto command = runTandrel(withPaths({"menu", "--json", "--kind", "items", "--target", work.path(), "--"}, selection));
   ASSERT_EQ(command.status, 0) << command.err;
-  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
-  // The picture tools: 14 entries, and their three separators where the host shows them.
-  EXPECT_EQ(items.nodes()[2].submenu.size(), host.showsSeparators ? 17u : 14u);
+  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host));
+  // The picture tools: 14 entries, and their three separators where the host shows them; where
+  // it shows none, the groups after the first are submenus that say what they hold.
+  std::vector<std::string> pictureTools;
+  for (const auto& node : items.nodes()[2].submenu) pictureTools.push_back(node.label);
+  if (host.groupsInSubmenus) {
+    EXPECT_EQ(pictureTools,
+              (std::vector<std::string>{"转为 PNG", "转为 JPG", "转为 HEIC", "转为 AVIF", "缩小", "导出", "拷贝"}));
+    EXPECT_EQ(items.find({"图片", "缩小"}).submenu.size(), 5u);
+    EXPECT_EQ(items.find({"图片", "导出", "生成 icns 图标"}).name, "Tandrel::imageAction::14022");
+  } else {
+    EXPECT_EQ(pictureTools.size(), host.showsSeparators ? 17u : 14u);
+  }
 
   std::set<std::string> names;
   checkNames(items.nodes(), names);
@@ -117,7 +135,7 @@ TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   EXPECT_NO_THROW(items.find({"新建文件", "my_note.txt"}));
   const auto command = runTandrel({"menu", "--json", "--kind", "container", "--target", folder.string()});
   ASSERT_EQ(command.status, 0) << command.err;
-  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host.showsSeparators));
+  EXPECT_EQ(outline(items.nodes()), outlineOfJSON(command.out, host));
 
   std::set<std::string> names;
   checkNames(items.nodes(), names);

@@ -101,6 +101,13 @@ for deb in "${debs[@]}"; do
     fail "dolphin-tandrel depends on KF$other: $(dpkg-deb -f "$deb" Depends)"
 done
 
+# Caja lists a module in Preferences › Extensions, where it can be switched off, only with a
+# description named after the module's file in Caja's data folder.
+if [[ " ${packages[*]} " == *" caja-tandrel "* ]]; then
+  listing=/usr/share/caja/extensions/libtandrel-caja.caja-extension
+  grep -qx 'Name=Tandrel' "$listing" 2>/dev/null || fail "Caja's extension list would not show Tandrel: no $listing"
+fi
+
 # Completion from the installed files.
 bash "$here/completion_test.sh" /usr/bin/tandrel /usr/share/bash-completion/completions/tandrel || fail "bash completion"
 [ -f /usr/share/zsh/vendor-completions/_tandrel ] || fail "no zsh completion"

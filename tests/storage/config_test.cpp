@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "storage/config.h"
 #include "storage/config_defaults.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -173,31 +175,95 @@ TEST(Config, WrittenFormReadsBackEqual) {
   EXPECT_EQ(repaired->terminal, "a\xef\xbf\xbd" "b");
 }
 
-TEST(Config, DefaultsComeFromTheInstalledApplications) {
-  const std::string apps = "/usr/share/applications/";
+TEST(Config, DefaultsFollowTheDesktopAndWhatIsInstalled) {
+  // Each installed name is found at /apps/<name>.
+  const std::string ghostty = "com.mitchellh.ghostty.desktop", console = "org.gnome.Console.desktop",
+                    gnomeTerminal = "org.gnome.Terminal.desktop", konsole = "org.kde.konsole.desktop",
+                    xfceTerminal = "xfce4-terminal.desktop", mateTerminal = "mate-terminal.desktop",
+                    system = "x-terminal-emulator", sublime = "sublime_text.desktop", code = "code.desktop",
+                    textEditor = "org.gnome.TextEditor.desktop", gedit = "org.gnome.gedit.desktop",
+                    kate = "org.kde.kate.desktop", kwrite = "org.kde.kwrite.desktop",
+                    mousepad = "org.xfce.mousepad.desktop", pluma = "pluma.desktop", xed = "org.x.editor.desktop";
+  const std::set<std::string> allEditors{sublime, code, textEditor, gedit, kate, kwrite, mousepad, pluma, xed};
   struct Row {
+    const char* desktop;
     std::set<std::string> installed;
+    std::string terminal;  // a name from the list, or a full path when nothing was found
+    std::vector<std::string> editors;
+  };
+  const Row rows[] = {
+      {"", {}, "/usr/bin/x-terminal-emulator", {}},
+      {"GNOME", {ghostty, console}, ghostty, {}},
+      {"ubuntu:GNOME", {gnomeTerminal, console, konsole, system}, console, {}},
+      {"GNOME-Flashback:GNOME", {gnomeTerminal, konsole, system}, gnomeTerminal, {}},
+      {"KDE", {gnomeTerminal, konsole, kate, textEditor}, konsole, {kate, textEditor}},
+      {"XFCE", {konsole, xfceTerminal, kate, mousepad}, xfceTerminal, {mousepad, kate}},
+      {"MATE", {konsole, mateTerminal, kate, pluma}, mateTerminal, {pluma, kate}},
+      {"X-Cinnamon", {konsole, gnomeTerminal, textEditor, xed}, gnomeTerminal, {xed, textEditor}},
+      {"mate", {konsole, mateTerminal}, mateTerminal, {}},
+      // The desktop's own terminal is missing: the system's choice, then any usual one.
+      {"MATE", {konsole, system}, system, {}},
+      {"sway", {xfceTerminal, konsole}, konsole, {}},
+      {"", allEditors, "/usr/bin/x-terminal-emulator",
+       {sublime, code, textEditor, gedit, kate, kwrite, mousepad, pluma, xed}},
+      {"KDE", allEditors, "/usr/bin/x-terminal-emulator",
+       {sublime, code, kate, kwrite, textEditor, gedit, mousepad, pluma, xed}},
+  };
+  const auto at = [](const std::string& name) { return "/apps/" + name; };
+  for (const Row& row : rows) {
+    const ConfigDefaults::Applications picked =
+        ConfigDefaults::pick(row.desktop, [&](const std::string& name) -> std::optional<std::string> {
+          if (row.installed.contains(name)) return at(name);
+          return std::nullopt;
+        });
+    EXPECT_EQ(picked.terminal, row.terminal.starts_with("/") ? row.terminal : at(row.terminal)) << row.desktop;
+    std::vector<std::string> editors;
+    for (const auto& editor : row.editors) editors.push_back(at(editor));
+    EXPECT_EQ(picked.editors, editors) << row.desktop;
+  }
+}
+
+// The real lookup: entries in the session's application folders, programs on its PATH.
+TEST(Config, DefaultsAreEntriesWhoseProgramIsInstalled) {
+  TestSupport::TempDir dir;
+  const auto executable = [&](const std::string& name) {
+    TestSupport::writeFile(dir / "bin" / name, "#!/bin/sh\n");
+    ::chmod((dir / "bin" / name).c_str(), 0755);
+  };
+  const auto entry = [&](const std::string& folder, const std::string& name, const std::string& keys) {
+    TestSupport::writeFile(dir / folder / "applications" / name, "[Desktop Entry]\nType=Application\nName=N\n" + keys + "\n");
+    return (dir / folder / "applications" / name).string();
+  };
+  for (const char* name : {"mate-terminal", "pluma", "kate"}) executable(name);
+  const auto mateTerminal = entry("home", "mate-terminal.desktop", "Exec=mate-terminal");
+  entry("system", "mate-terminal.desktop", "Exec=mate-terminal");  // behind the user's own copy
+  entry("system", "org.kde.konsole.desktop", "Exec=konsole");       // not installed
+  const auto pluma = entry("system", "pluma.desktop", "TryExec=pluma\nExec=pluma %U");
+  const auto kate = entry("more", "org.kde.kate.desktop", "Exec=kate -b %U");
+  entry("system", "org.gnome.TextEditor.desktop", "TryExec=gnome-text-editor\nExec=kate");
+  const auto mousepad = entry("more", "org.xfce.mousepad.desktop", "Exec=\"" + (dir / "bin" / "kate").string() + "\" %F");
+  setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+  setenv("XDG_DATA_DIRS", ((dir / "system").string() + ":" + (dir / "more").string()).c_str(), 1);
+  setenv("PATH", (dir / "bin").c_str(), 1);
+
+  struct Row {
+    const char* desktop;
     std::string terminal;
     std::vector<std::string> editors;
   };
   const Row rows[] = {
-      {{}, "/usr/bin/x-terminal-emulator", {}},
-      {{apps + "com.mitchellh.ghostty.desktop", apps + "org.gnome.Console.desktop"},
-       apps + "com.mitchellh.ghostty.desktop", {}},
-      {{apps + "xfce4-terminal.desktop", apps + "org.kde.konsole.desktop"}, apps + "org.kde.konsole.desktop", {}},
-      {{apps + "org.gnome.Terminal.desktop", apps + "org.gnome.Console.desktop"}, apps + "org.gnome.Console.desktop", {}},
-      {{apps + "org.gnome.Terminal.desktop", apps + "org.kde.kate.desktop"},
-       apps + "org.gnome.Terminal.desktop", {apps + "org.kde.kate.desktop"}},
-      {{apps + "org.kde.kate.desktop", apps + "org.gnome.TextEditor.desktop", apps + "code.desktop",
-        apps + "sublime_text.desktop"},
-       "/usr/bin/x-terminal-emulator",
-       {apps + "sublime_text.desktop", apps + "code.desktop", apps + "org.gnome.TextEditor.desktop",
-        apps + "org.kde.kate.desktop"}},
+      {"MATE", mateTerminal, {pluma, kate, mousepad}},
+      {"ubuntu:KDE", mateTerminal, {kate, mousepad, pluma}},
+      {"XFCE", mateTerminal, {mousepad, kate, pluma}},
   };
   for (const Row& row : rows) {
-    const ConfigDefaults::Applications picked =
-        ConfigDefaults::pick([&](const std::string& path) { return row.installed.contains(path); });
-    EXPECT_EQ(picked.terminal, row.terminal);
-    EXPECT_EQ(picked.editors, row.editors);
+    setenv("XDG_CURRENT_DESKTOP", row.desktop, 1);
+    const ConfigDefaults::Applications picked = ConfigDefaults::installed();
+    EXPECT_EQ(picked.terminal, row.terminal) << row.desktop;
+    EXPECT_EQ(picked.editors, row.editors) << row.desktop;
   }
+  // Debian's choice of terminal, found on PATH, before the usual ones of another desktop.
+  executable("x-terminal-emulator");
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  EXPECT_EQ(ConfigDefaults::installed().terminal, (dir / "bin" / "x-terminal-emulator").string());
 }

@@ -30,6 +30,7 @@ HostModule load() {
   host.library = MODULE_PATH;
   host.emitsItemsUpdated = false;
   host.showsIcons = true;
+  host.groupsInSubmenus = true;
   // Thunar's own loader opens modules by a name relative to its plugin folder.
   const auto name = std::filesystem::relative(host.library, THUNARX_DIRECTORY);
   ThunarxProviderModule* module = thunarx_provider_module_new(name.c_str());

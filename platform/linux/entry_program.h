@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Platform::Linux {
+
+// Real entries are a few kilobytes; the largest in a desktop install (with every translation of
+// their Name and Comment) stay well below this.
+inline constexpr std::size_t maxDesktopEntryBytes = 64 * 1024;
+
+// The program a desktop entry's text depends on: its TryExec, else the first word of its Exec
+// after the entry format's unescaping and unquoting. None when it names neither (an empty string
+// is "none" too). Only the [Desktop Entry] group is read.
+struct EntryProgram {
+  std::optional<std::string> program;
+  bool dbusActivatable = false;  // started by the bus, so an entry without Exec still runs
+};
+EntryProgram entryProgram(std::string_view text);
+
+// Where `program` runs from: itself when it is an absolute path to an executable regular file,
+// or, for a bare name, the first such file of that name in a folder of `searchPath` (a PATH
+// value). None for anything else (a relative path, a name found nowhere).
+std::optional<std::string> findProgram(const std::string& program, std::string_view searchPath);
+
+// findProgram() on $PATH.
+std::optional<std::string> findProgram(const std::string& program);
+
+// Whether the desktop entry at `file` describes an application that is installed here: it reads
+// (bounded) and the program it depends on is found on $PATH.
+bool entryInstalled(const std::string& file);
+
+}  // namespace Platform::Linux
