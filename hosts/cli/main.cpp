@@ -10,6 +10,7 @@
 #include "hosts/cli/config_command.h"
 #include "hosts/cli/menu_output.h"
 #include "platform/escape_controls.h"
+#include "platform/linux/stop_signals.h"
 #include "storage/log.h"
 
 namespace {
@@ -30,6 +31,8 @@ int runItem(const Arguments& arguments) {
   CommandDesktop desktop(arguments.selection, arguments.target,
                          arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard);
   FinderSync extension(desktop.seam());
+  // A stop in the terminal ends the work cleanly, as the desktop's stop does.
+  Platform::Linux::stopOnSignals();
 
   static const std::regex actionAndTag(R"(([A-Za-z]+:)(-?[0-9]{1,18}))");
   std::smatch match;
