@@ -116,10 +116,22 @@ class BusProgress::Shown {
  private:
   using Handler = void (Shown::*)(GVariant* parameters);
 
+  // A server that let one call run out of time is not asked again: the end of the work would
+  // otherwise wait for it once more.
   GVariant* call(const char* name, const char* path, const char* interface, const char* method,
                  GVariant* parameters, const GVariantType* replyType) {
-    return g_dbus_connection_call_sync(bus_, name, path, interface, method, parameters, replyType,
-                                       G_DBUS_CALL_FLAGS_NONE, callLimitMs, nullptr, nullptr);
+    if (silent_) {
+      if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+      return nullptr;
+    }
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus_, name, path, interface, method, parameters, replyType,
+                                                  G_DBUS_CALL_FLAGS_NONE, callLimitMs, nullptr, &error);
+    if (error != nullptr) {
+      silent_ = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+      g_error_free(error);
+    }
+    return reply;
   }
 
   bool requestJobView() {
@@ -181,7 +193,7 @@ class BusProgress::Shown {
   const std::function<void()>& onStop_;
   std::string job_;  // the job view's object path, on Plasma
   guint32 id_ = 0;   // the notification's id, elsewhere
-  bool actions_ = false, dismissed_ = false;
+  bool actions_ = false, dismissed_ = false, silent_ = false;
   std::deque<Bound> handlers_;  // addresses stay put as they are added
   std::vector<guint> subscriptions_;
 };

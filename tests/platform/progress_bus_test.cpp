@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/linux/bus_progress.h"
@@ -171,6 +172,30 @@ TEST_F(ProgressBusTest, UserClosedNotificationIsNotBroughtBack) {
   EXPECT_EQ(count(*server, "Notify"), 1u);
   EXPECT_EQ(count(*server, "CloseNotification"), 0u);
   EXPECT_FALSE(stopped) << "closing is not stopping";
+}
+
+// A server that takes the call and never answers costs the progress its one call's limit, and the
+// end of the work does not wait for it again.
+TEST_F(ProgressBusTest, AServerThatStopsAnsweringIsNotWaitedForAtTheEnd) {
+  auto notifies = std::make_shared<std::atomic<int>>(0);
+  StandInService server("org.freedesktop.Notifications", "/org/freedesktop/Notifications", notificationsXml,
+                        [notifies](const std::string& method) -> GVariant* {
+                          static const char* none[] = {nullptr};
+                          if (method == "GetCapabilities") return g_variant_new("(^as)", none);
+                          // The first Notify is answered, the next long past the call's limit.
+                          if (method == "Notify" && ++*notifies == 2) std::this_thread::sleep_for(6s);
+                          return method == "Notify" ? g_variant_new("(u)", 7u) : nullptr;
+                        });
+  ASSERT_TRUE(server.ready());
+  BusProgress progress([this] { stopped = true; }, quick);
+  progress.advance("转为 AVIF", 0, 4);
+  ASSERT_TRUE(server.waitFor("Notify"));
+  progress.advance("转为 AVIF", 1, 4);
+  ASSERT_TRUE(server.waitFor("Notify", 2));
+  std::this_thread::sleep_for(2500ms);  // that call has run out of time
+  const auto before = std::chrono::steady_clock::now();
+  progress.end();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
 }
 
 TEST_F(ProgressBusTest, OnPlasmaTheJobViewShowsTheWorkAndItsCancelStopsIt) {
