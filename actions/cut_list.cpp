@@ -279,7 +279,7 @@ void clearCut() {
   fs::remove(Paths::cut(), ignored);
 }
 
-std::vector<fs::path> paste(const fs::path& into) {
+std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) {
   // Whatever happens, the list is forgotten: failed items are not kept for a retry. A new cut
   // made while this paste runs is a new list and stays.
   recoverInterruptedPastes();
@@ -306,7 +306,14 @@ std::vector<fs::path> paste(const fs::path& into) {
     Platform::FileIO::saveAtomically(noteOf(claim.file), urlPath(temporary), 0600);
   };
   const std::string intoItself = "”不能移进它自己里面";
-  for (const fs::path& item : items) {
+  constexpr const char* what = "粘贴";
+  size_t done = 0;
+  for (; done < items.size(); ++done) {
+    const fs::path& item = items[done];
+    if (progress) {
+      if (progress->stopRequested()) break;
+      progress->advance(what, done, items.size());
+    }
     const std::string standardItem = standardised(item);
     const std::string name = lastComponent(standardItem);
     const fs::path parent = fs::path(standardItem).parent_path();
@@ -333,6 +340,12 @@ std::vector<fs::path> paste(const fs::path& into) {
     }
   }
 
+  if (progress) {
+    if (done == items.size()) progress->advance(what, done, items.size());
+    progress->end();
+  }
+  if (done < items.size())
+    Log::write("paste stopped after " + std::to_string(done) + " of " + std::to_string(items.size()) + " item(s)");
   if (!problems.empty()) throw Failure("有文件没移过去：" + problems);
   return pasted;
 }

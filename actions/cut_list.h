@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
+
 namespace Actions {
 
 // Replaces the cut list (cut.json) with `urls`, each path once, and returns how many it holds.
@@ -26,7 +28,9 @@ void clearCut();
 // Moves every cut item into `into`; returns the items now there. Throws Actions::Failure
 // "有文件没移过去：…" after trying every item. The cut list is always gone afterwards. A paste
 // interrupted earlier (its process gone) first gets its list put back and its unfinished
-// hidden copy removed.
-std::vector<std::filesystem::path> paste(const std::filesystem::path& into);
+// hidden copy removed. `progress`, when given, hears of each item and is asked between items
+// whether the user stopped the paste: then the items not reached stay where they are, and the
+// list is gone all the same.
+std::vector<std::filesystem::path> paste(const std::filesystem::path& into, Platform::Progress* progress = nullptr);
 
 }  // namespace Actions

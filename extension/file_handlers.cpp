@@ -54,7 +54,7 @@ void FinderSync::paste(const MenuItem*) {
   if (!folder) return;
   std::vector<std::filesystem::path> pasted;
   try {
-    pasted = Actions::paste(*folder);
+    pasted = Actions::paste(*folder, desktop_.progress);
   } catch (const std::exception& error) {
     report(error);
     return;

@@ -1,4 +1,5 @@
 // The handler behind every item of the image submenu.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "extension/image_tools.h"
 #include "extension/tags.h"
 #include "images/format.h"
+#include "storage/heavy_work_lock.h"
 #include "storage/log.h"
 
 void FinderSync::imageAction(const MenuItem* sender) {
@@ -22,9 +24,20 @@ void FinderSync::imageAction(const MenuItem* sender) {
     // One work item per choice, pictures one after another; a failed picture does not stop
     // the others. The host keeps this object alive until background work has ended.
     desktop_.background.async([this, tool, code, pictures = std::move(pictures)] {
+      Platform::Progress* progress = desktop_.progress;
+      const std::string what = tool ? std::string(tool->title) : "图片";
+      // HEIC and AVIF encodes take gigabytes each: one such batch of this user runs at a time.
+      std::optional<Paths::HeavyWorkLock> turn;
+      if (tool && (tool->code == Images::Format::heic || tool->code == Images::Format::avif))
+        turn.emplace(what, progress);
       size_t made = 0;
+      size_t done = 0;
       std::vector<std::string> problems;
-      for (size_t done = 0; done < pictures.size(); ++done) {
+      for (; done < pictures.size() && (!turn || turn->held()); ++done) {
+        if (progress) {
+          if (progress->stopRequested()) break;
+          progress->advance(what, done, pictures.size());
+        }
         try {
           if (tool) made += tool->makeFiles(Images::codecFor(pictures[done]), pictures[done]);
         } catch (const Actions::Failure& failure) {
@@ -32,8 +45,15 @@ void FinderSync::imageAction(const MenuItem* sender) {
         } catch (const std::exception& error) {
           problems.push_back(error.what());
         }
-        if (desktop_.progress) desktop_.progress->advance("图片", done + 1, pictures.size());
       }
+      turn.reset();
+      if (progress) {
+        if (done == pictures.size()) progress->advance(what, done, pictures.size());
+        progress->end();
+      }
+      if (done < pictures.size())
+        Log::write("image action " + std::to_string(code) + ": stopped after " + std::to_string(done) + " of " +
+                   std::to_string(pictures.size()) + " picture(s)");
       Log::write("image action " + std::to_string(code) + ": made " + std::to_string(made) + " file(s), " +
                  std::to_string(problems.size()) + " problem(s)");
       if (!problems.empty()) {

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/linux/desktop.h"
-#include "platform/linux/terminal_progress.h"
+#include "platform/linux/desktop_progress.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct CommandDesktop::Parts {
   Platform::FixedController controller;
   Platform::Linux::Desktop linux;
   CountingAlert alert;
-  Platform::Linux::TerminalProgress progress;
+  Platform::Linux::DesktopProgress progress;
 };
 
 CommandDesktop::CommandDesktop(std::vector<std::filesystem::path> selection, std::filesystem::path target,

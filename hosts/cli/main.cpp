@@ -16,6 +16,7 @@
 #include "hosts/cli/path_list.h"
 #include "platform/escape_controls.h"
 #include "platform/linux/alert.h"
+#include "platform/linux/stop_signals.h"
 #include "storage/log.h"
 
 namespace {
@@ -37,6 +38,8 @@ int runItem(const Arguments& arguments) {
                          arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard,
                          arguments.host);
   FinderSync extension(desktop.seam());
+  // A stop in the terminal ends the work cleanly, as the desktop's stop does.
+  Platform::Linux::stopOnSignals();
 
   static const std::regex actionAndTag(R"(([A-Za-z]+:)(-?[0-9]{1,18}))");
   std::smatch match;

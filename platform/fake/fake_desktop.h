@@ -3,6 +3,7 @@
 // Test stand-ins for the desktop: they record what the extension asked for and run queued
 // work on the test's thread when the test drains them.
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -195,11 +196,24 @@ class Progress : public Platform::Progress {
   void advance(const std::string& what, size_t done, size_t total) override {
     std::lock_guard lock(mutex_);
     steps_.push_back(what + " " + std::to_string(done) + "/" + std::to_string(total));
+    if (stopAt && done == *stopAt) stop = true;
   }
+  void waiting(const std::string& what) override {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(what + " waits");
+  }
+  void end() override {
+    std::lock_guard lock(mutex_);
+    steps_.push_back("end");
+  }
+  bool stopRequested() const override { return stop; }
   std::vector<std::string> steps() const {
     std::lock_guard lock(mutex_);
     return steps_;
   }
+
+  std::atomic<bool> stop{false};
+  std::optional<size_t> stopAt;  // the user stops once this step is reached (set before the work)
 
  private:
   mutable std::mutex mutex_;

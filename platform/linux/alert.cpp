@@ -3,24 +3,12 @@
 #include <glib.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/escape_controls.h"
 #include "platform/linux/child_process.h"
 #include "platform/linux/session_bus.h"
 
 namespace Platform::Linux {
-namespace {
-
-bool graphicalSession() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void Alert::show(const std::string& title, const std::string& message) {
   // The terminal gets the message with its control characters escaped; the notification, which
@@ -29,7 +17,7 @@ void Alert::show(const std::string& title, const std::string& message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 
-  if (!graphicalSession() || !hasSessionBus()) return;
+  if (!hasGraphicalSession() || !hasSessionBus()) return;
   // Notification servers read the body as markup, so a file name with "&" or "<" must be escaped
   // to arrive as written. "--" keeps a message that begins with "-" from reading as an option.
   g_autofree char* body = g_markup_escape_text(message.c_str(), static_cast<gssize>(message.size()));

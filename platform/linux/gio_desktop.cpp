@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/linux/bus_progress.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/linux/file_manager_bus.h"
 #include "platform/linux/file_uri.h"
@@ -168,6 +169,10 @@ class GioDesktopModule final : public GioDesktop {
     if (type == nullptr || g_content_type_is_unknown(type)) return {};
     g_autofree char* mime = g_content_type_get_mime_type(type);
     return mime ? mime : "";
+  }
+
+  std::unique_ptr<Progress> busProgress(std::function<void()> onStop) override {
+    return std::make_unique<BusProgress>(std::move(onStop), BusProgress::Timing{});
   }
 
  private:

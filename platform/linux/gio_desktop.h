@@ -1,9 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/progress.h"
 
 namespace Platform::Linux {
 
@@ -28,6 +32,8 @@ class GioDesktop {
   // The registry's MIME type for a file name, from its extension alone (never the contents);
   // empty when the registry does not know the extension for certain.
   virtual std::string mimeTypeForName(const std::string& fileName) = 0;
+  // Shows one batch's progress on the desktop (see BusProgress); `onStop` hears the user's stop.
+  virtual std::unique_ptr<Progress> busProgress(std::function<void()> onStop) = 0;
 
  protected:
   ~GioDesktop() = default;

@@ -17,4 +17,12 @@ bool hasSessionBus() {
   return stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+bool hasGraphicalSession() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace Platform::Linux

@@ -7,4 +7,7 @@ namespace Platform::Linux {
 // bus daemon of its own (X11 autolaunch) that outlives us and serves nobody.
 bool hasSessionBus();
 
+// Whether a graphical session is there to show notifications (DISPLAY or WAYLAND_DISPLAY).
+bool hasGraphicalSession();
+
 }  // namespace Platform::Linux

@@ -9,6 +9,7 @@
 
 #include "actions/failure.h"
 #include "file_fixtures.h"
+#include "platform/fake/fake_desktop.h"
 #include "storage/paths.h"
 #include "support/logged.h"
 #include "support/temp_dir.h"
@@ -308,6 +309,26 @@ TEST(Paste, MovesUnderFreeNamesWithOddNames) {
   }
   EXPECT_TRUE(fs::is_empty(dir / "src"));
   EXPECT_FALSE(fs::exists(Paths::cut()));
+}
+
+TEST(Paste, AStopEndsThePasteAfterTheCurrentItemAndTheRestStayWhereTheyAre) {
+  TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "src" / "a.txt", "a");
+  writeFile(dir / "src" / "b.txt", "b");
+  writeFile(dir / "src" / "c.txt", "c");
+  Actions::setCut({dir / "src" / "a.txt", dir / "src" / "b.txt", dir / "src" / "c.txt"});
+  fs::create_directories(dir / "dest");
+
+  Platform::Fake::Progress progress;
+  progress.stopAt = 0;  // the user stops while the first item moves
+  EXPECT_EQ(Actions::paste(dir / "dest", &progress), (std::vector<fs::path>{dir / "dest" / "a.txt"}));
+  EXPECT_EQ(progress.steps(), (std::vector<std::string>{"粘贴 0/3", "end"}));
+  EXPECT_TRUE(fs::exists(dir / "src" / "b.txt"));
+  EXPECT_TRUE(fs::exists(dir / "src" / "c.txt"));
+  EXPECT_FALSE(fs::exists(Paths::cut()));
+  const auto logged = TestSupport::loggedMessages();
+  EXPECT_NE(std::find(logged.begin(), logged.end(), "paste stopped after 1 of 3 item(s)"), logged.end());
 }
 
 TEST(Paste, CollectsProblemsAndMovesTheRest) {

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "extension/finder_sync.h"
 #include "images/picture_fixtures.h"
 #include "platform/fake/fake_desktop.h"
+#include "storage/heavy_work_lock.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 #include "support/logged.h"
@@ -17,6 +19,7 @@
 using namespace PictureFixtures;
 namespace fs = std::filesystem;
 using Where = Platform::Fake::Queues::Where;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -101,8 +104,65 @@ TEST_F(ImageActionTest, AFailedPictureDoesNotStopTheOthersAndAllProblemsShowToge
       "\u201cbroken.png\u201d不是能读的图片\\n\u201cbroken.png\u201d不是能读的图片\\n\u201ctiny.png\u201d已经不大于 50%，不用缩小";
   EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 11: made 1 file(s), 3 problem(s)", "error: " + logged}));
   EXPECT_EQ(alerts(), (std::vector<std::string>{problems}));
-  EXPECT_EQ(desktop->progress.steps(), (std::vector<std::string>{"图片 1/4", "图片 2/4", "图片 3/4", "图片 4/4"}))
+  EXPECT_EQ(desktop->progress.steps(),
+            (std::vector<std::string>{"缩小到 50% 0/4", "缩小到 50% 1/4", "缩小到 50% 2/4", "缩小到 50% 3/4",
+                                      "缩小到 50% 4/4", "end"}))
       << "failed pictures count as done too";
+}
+
+TEST_F(ImageActionTest, AStopEndsTheBatchAfterTheCurrentPictureAndKeepsWhatIsDone) {
+  show({picture("a.png"), picture("b.png"), picture("c.png"), picture("d.png")});
+  desktop->progress.stopAt = 1;  // the user stops while the second picture is being made
+  pick(4000 + 2);
+  desktop->queues.drain();
+
+  EXPECT_TRUE(fs::exists(work / "a.jpg"));
+  EXPECT_TRUE(fs::exists(work / "b.jpg"));
+  EXPECT_FALSE(fs::exists(work / "c.jpg"));
+  EXPECT_FALSE(fs::exists(work / "d.jpg"));
+  for (const auto& entry : fs::directory_iterator(work.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".tandrel-")) << entry.path();
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 2: stopped after 2 of 4 picture(s)",
+                                                  "image action 2: made 2 file(s), 0 problem(s)"}));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(desktop->progress.steps().back(), "end");
+}
+
+// HEIC and AVIF batches take turns through the lock in the storage folder; the others never wait.
+TEST_F(ImageActionTest, AHeavyBatchWaitsForTheOneHoldingTheLockAndSaysSo) {
+  const fs::path one = picture("one.png", 16, 16);
+  std::optional<Paths::HeavyWorkLock> other(std::in_place, "转为 HEIC", nullptr);  // another batch's turn
+  ASSERT_TRUE(other->held());
+
+  show({one});
+  pick(4000 + 4);
+  std::thread worker([&] { desktop->queues.drain(); });
+  for (int i = 0; i < 100 && desktop->progress.steps().empty(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(desktop->progress.steps(), (std::vector<std::string>{"转为 AVIF waits"}));
+  EXPECT_FALSE(fs::exists(work / "one.avif"));
+
+  other.reset();
+  worker.join();
+  EXPECT_TRUE(fs::exists(work / "one.avif"));
+  EXPECT_EQ(desktop->progress.steps().back(), "end");
+}
+
+TEST_F(ImageActionTest, AStopWhileWaitingForTheTurnMakesNothing) {
+  Paths::HeavyWorkLock other("转为 AVIF", nullptr);
+  show({picture("one.png", 16, 16)});
+  desktop->progress.stop = true;
+  pick(4000 + 3);
+  desktop->queues.drain();  // returns: the stop is heard while waiting
+  EXPECT_FALSE(fs::exists(work / "one.heic"));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"image action 3: stopped after 0 of 1 picture(s)",
+                                                  "image action 3: made 0 file(s), 0 problem(s)"}));
+}
+
+TEST_F(ImageActionTest, OtherToolsDoNotWaitForAHeavyBatch) {
+  Paths::HeavyWorkLock other("转为 AVIF", nullptr);
+  choose(4000 + 1, {picture("one.jpg")});
+  desktop->queues.drain();
+  EXPECT_TRUE(fs::exists(work / "one.png"));
 }
 
 TEST_F(ImageActionTest, AFifoOrDeviceAmongThePicturesFailsAloneAndTheBatchGoesOn) {

@@ -49,7 +49,7 @@ TEST(ImageModule, AMissingModuleGivesAReadableFailure) {
     if (!std::string_view(*entry).starts_with("LD_LIBRARY_PATH=")) environment.emplace_back(*entry);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const TestSupport::Ran child = TestSupport::runProgram(
-      {self, "--gtest_filter=ImageModule.AMissingModuleGivesAReadableFailure"}, {environment, {}, false});
+      {self, "--gtest_filter=ImageModule.AMissingModuleGivesAReadableFailure"}, {environment, {}, false, {}});
   EXPECT_EQ(child.status, 0) << "the child's checks failed; see its output above";
 }
 

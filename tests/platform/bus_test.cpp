@@ -11,135 +11,14 @@
 #include "platform/linux/work_queues.h"
 #include "platform/linux/workspace.h"
 #include "platform/recording.h"
+#include "platform/stand_in_service.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct Call {
-  std::string method;
-  GVariant* parameters;  // owned by the service
-};
-
-// A service on the session bus under `name`, with one object answering `interface` (introspection
-// XML). It records every call and answers with `reply(method)` (nullptr for no values).
-class StandInService {
- public:
-  using Reply = std::function<GVariant*(const std::string& method)>;
-
-  StandInService(std::string name, std::string objectPath, std::string interface, Reply reply)
-      : name_(std::move(name)), path_(std::move(objectPath)), xml_(std::move(interface)), reply_(std::move(reply)) {
-    thread_ = std::thread([this] { serve(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 5s, [this] { return ready_; });
-  }
-  ~StandInService() {
-    if (loop_) g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-      }, loop_);
-    thread_.join();
-    for (auto& call : calls_) g_variant_unref(call.parameters);
-  }
-
-  bool ready() {
-    std::lock_guard lock(mutex_);
-    return owned_;
-  }
-  // Waits, at most five seconds, for a call of `method`.
-  std::optional<GVariant*> waitFor(const std::string& method) {
-    std::unique_lock lock(mutex_);
-    std::optional<GVariant*> found;
-    changed_.wait_for(lock, 5s, [&] {
-      for (const auto& call : calls_)
-        if (call.method == method) found = call.parameters;
-      return found.has_value();
-    });
-    return found;
-  }
-  // The parameters of every call of `method` so far, in the order they came.
-  std::vector<GVariant*> callsOf(const std::string& method) {
-    std::lock_guard lock(mutex_);
-    std::vector<GVariant*> found;
-    for (const auto& call : calls_)
-      if (call.method == method) found.push_back(call.parameters);
-    return found;
-  }
-
- private:
-  void serve() {
-    context_ = g_main_context_new();
-    g_main_context_push_thread_default(context_);
-    loop_ = g_main_loop_new(context_, false);
-
-    // A connection of its own, so that the code under test talks to it across the bus.
-    char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GDBusConnection* connection =
-        address ? g_dbus_connection_new_for_address_sync(
-                      address,
-                      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                      nullptr, nullptr, nullptr)
-                : nullptr;
-    g_free(address);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml_.c_str(), nullptr);
-    bool owned = false;
-    if (connection && node) {
-      static const GDBusInterfaceVTable vtable = {&StandInService::onCall, nullptr, nullptr, {}};
-      g_dbus_connection_register_object(connection, path_.c_str(), node->interfaces[0], &vtable, this, nullptr,
-                                        nullptr);
-      GVariant* answer = g_dbus_connection_call_sync(
-          connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", name_.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-          G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-      if (answer) {
-        guint32 result = 0;
-        g_variant_get(answer, "(u)", &result);
-        owned = result == 1;  // primary owner
-        g_variant_unref(answer);
-      }
-    }
-    {
-      std::lock_guard lock(mutex_);
-      ready_ = true;
-      owned_ = owned;
-      changed_.notify_all();
-    }
-    if (owned) g_main_loop_run(loop_);
-
-    if (node) g_dbus_node_info_unref(node);
-    if (connection) {
-      g_dbus_connection_close_sync(connection, nullptr, nullptr);
-      g_object_unref(connection);
-    }
-    g_main_loop_unref(loop_);
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
-  }
-
-  static void onCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
-    auto* service = static_cast<StandInService*>(self);
-    {
-      std::lock_guard lock(service->mutex_);
-      service->calls_.push_back({method, g_variant_ref(parameters)});
-      service->changed_.notify_all();
-    }
-    g_dbus_method_invocation_return_value(invocation, service->reply_(method));
-  }
-
-  std::string name_, path_, xml_;
-  Reply reply_;
-  std::thread thread_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool ready_ = false, owned_ = false;
-  std::vector<Call> calls_;
-};
+using TestSupport::StandInService;
 
 std::vector<std::string> strings(GVariant* array) {
   std::vector<std::string> result;
