@@ -22,12 +22,12 @@ std::string withoutToken(std::string text, std::string_view token) {
 
 }  // namespace
 
-Outcome importFiles(const std::vector<std::filesystem::path>& urls) {
+Outcome importFiles(const std::vector<std::filesystem::path>& urls, const StopRequested& stopRequested) {
   const std::optional<Endpoint> found = endpoint();
   if (!found || !usable(*found)) throw Problem::notRunning();
   Outcome outcome;
   try {
-    outcome = Platform::ownModule<Importer>().post(urls, *found);
+    outcome = Platform::ownModule<Importer>().post(urls, *found, stopRequested);
   } catch (Problem& problem) {
     problem.message = withoutToken(std::move(problem.message), found->token);
     throw;

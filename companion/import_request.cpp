@@ -68,6 +68,11 @@ struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// curl asks this while the request runs; non-zero ends it with CURLE_ABORTED_BY_CALLBACK.
+int askStop(void* stopRequested, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return (*static_cast<const StopRequested*>(stopRequested))() ? 1 : 0;
+}
+
 curl_slist* append(curl_slist* list, const std::string& line) {
   curl_slist* grown = curl_slist_append(list, line.c_str());
   if (grown == nullptr) {
@@ -77,7 +82,8 @@ curl_slist* append(curl_slist* list, const std::string& line) {
   return grown;
 }
 
-Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint) {
+Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint,
+             const StopRequested& stopRequested) {
   static std::once_flag global;
   std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -115,9 +121,15 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  if (stopRequested) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, askStop);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stopRequested);
+  }
 
   const CURLcode code = curl_easy_perform(c);
   if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) throw Problem::failed(tooLarge);
+  if (code == CURLE_ABORTED_BY_CALLBACK) throw Problem::stopped();
   if (unreachable(code, c)) throw Problem::notRunning();
   if (code != CURLE_OK) {
     throw Problem::failed(error[0] != '\0' ? error : curl_easy_strerror(code));
@@ -135,10 +147,11 @@ namespace Ombrix::detail {
 
 class CurlImporter final : public Importer {
  public:
-  Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint) override {
+  Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint,
+               const StopRequested& stopRequested) override {
     // Checked by the caller already; a module used on its own must not send to port 0 either.
     if (!usable(endpoint)) throw Problem::notRunning();
-    return detail::post(urls, endpoint);
+    return detail::post(urls, endpoint, stopRequested);
   }
 };
 

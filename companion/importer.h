@@ -18,7 +18,8 @@ class Importer {
 
   // Posts the items to the import service at the endpoint and returns its answer. Blocks the
   // calling thread; throws Problem.
-  virtual Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint) = 0;
+  virtual Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& endpoint,
+                       const StopRequested& stopRequested) = 0;
 
  protected:
   ~Importer() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,18 +39,22 @@ struct Outcome {
   std::string summary() const;  // "导入 3 项，2 项库里已有，1 项失败" or "没有可导入的内容"
 };
 
-// The link's error: failed(message) or notRunning.
+// The link's error: failed(message), notRunning, or stopped by the user before Ombrix answered.
 struct Problem {
-  enum class Kind { failed, notRunning };
+  enum class Kind { failed, notRunning, stopped };
   Kind kind;
   std::string message;  // only for failed
 
   static Problem failed(std::string message) { return {Kind::failed, std::move(message)}; }
   static Problem notRunning() { return {Kind::notRunning, {}}; }
+  static Problem stopped() { return {Kind::stopped, {}}; }
 };
+
+// Asked while the request runs; true ends it (Problem::stopped). Empty: never stopped.
+using StopRequested = std::function<bool()>;
 
 // One POST of the items to the import service. Blocks the calling (background) thread;
 // throws Problem. The HTTP client lives in a module loaded on first use.
-Outcome importFiles(const std::vector<std::filesystem::path>& urls);
+Outcome importFiles(const std::vector<std::filesystem::path>& urls, const StopRequested& stopRequested = {});
 
 }  // namespace Ombrix

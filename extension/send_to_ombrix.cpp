@@ -75,14 +75,29 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
 
   // The transfer may take long; the host's thread is given back at once.
   desktop_.tasks.start([this, items = std::move(items)] {
+    Platform::Progress* progress = desktop_.progress;
+    // Ombrix answers once for the whole send: the progress shows from when it runs to its answer.
+    if (progress != nullptr) progress->advance("发送到 Ombrix", 0, items.size());
+    struct EndProgress {
+      Platform::Progress* progress;
+      ~EndProgress() {
+        if (progress != nullptr) progress->end();
+      }
+    } endProgress{progress};
+    Ombrix::StopRequested stopRequested;
+    if (progress != nullptr) stopRequested = [progress] { return progress->stopRequested(); };
     try {
-      const Ombrix::Outcome outcome = Ombrix::importFiles(items);
+      const Ombrix::Outcome outcome = Ombrix::importFiles(items, stopRequested);
       Log::write("ombrix: " + outcome.summary());
       // Only a clean success (something added, nothing failed) stays quiet.
       if (outcome.failed > 0 || outcome.added == 0) report(Actions::Failure(outcomeMessage(outcome)));
     } catch (const Ombrix::Problem& problem) {
       if (problem.kind == Ombrix::Problem::Kind::notRunning)
         startOmbrix();
+      else if (problem.kind == Ombrix::Problem::Kind::stopped)
+        // A stop asked for is no failure; what Ombrix had read before may still be added.
+        Log::write("ombrix: send of " + std::to_string(items.size()) +
+                   " item(s) stopped before Ombrix answered; it may still add what it received");
       else
         report(Actions::Failure(failedSendMessage(items, problem.message)));
     } catch (const std::exception& error) {

@@ -289,3 +289,29 @@ TEST_F(SendToOmbrix, WithNoTargetsNothingHappens) {
 }
 
 }  // namespace
+
+// A send shows its progress until Ombrix answers, and the user's stop ends the wait for an
+// Ombrix that does not answer: no failure is reported, and the log says what became of it.
+TEST_F(SendToOmbrix, TheProgressLastsUntilTheAnswerAndAStopEndsTheWait) {
+  server.answer(200, R"({"added":2})");
+  {
+    Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png", "/home/ann/b.png"}, Path("/home/ann"));
+    FinderSync sync(desktop.seam());
+    sync.sendToOmbrix(nullptr);
+    desktop.queues.drain();
+    EXPECT_THAT(desktop.progress.steps(), ElementsAre("发送到 Ombrix 0/2", "end"));
+  }
+
+  server.behave(ImportServer::Way::silent);
+  Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
+  desktop.progress.stopAt = 0;  // the user stops as soon as the progress shows
+  FinderSync sync(desktop.seam());
+  Log::flush();
+  std::filesystem::remove(Paths::log());
+  sync.sendToOmbrix(nullptr);
+  desktop.queues.drain();
+  EXPECT_THAT(desktop.progress.steps(), ElementsAre("发送到 Ombrix 0/1", "end"));
+  EXPECT_THAT(desktop.alert.shown(), IsEmpty());
+  EXPECT_THAT(logMessages(), ElementsAre("ombrix: send of 1 item(s) stopped before Ombrix answered; it may still "
+                                         "add what it received"));
+}
