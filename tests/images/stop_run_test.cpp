@@ -109,15 +109,7 @@ TEST_F(StopRunTest, SigtermEndsTheRunAfterTheCurrentPicture) {
 
 TEST_F(StopRunTest, TheNotificationsStopEndsTheRunAndTheNotificationGoes) {
   TestSupport::StandInService server(
-      "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-      R"(<node><interface name="org.freedesktop.Notifications">
-        <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-        <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-          <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-          <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-        <method name="CloseNotification"><arg type="u" direction="in"/></method>
-        <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-      </interface></node>)",
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", TestSupport::notificationsInterface,
       [](const std::string& method) -> GVariant* {
         const char* capabilities[] = {"actions", nullptr};
         if (method == "GetCapabilities") return g_variant_new("(^as)", capabilities);

@@ -100,17 +100,7 @@ TEST(SessionBus, RevealAsksOnlyTheFileManagersThatSelectInTheirOpenWindow) {
 
 TEST(SessionBus, AnAlertAlsoBecomesADesktopNotification) {
   StandInService notifications(
-      "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-      R"(<node><interface name="org.freedesktop.Notifications">
-           <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/>
-             <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
-             <arg type="as" direction="in"/><arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
-             <arg type="u" direction="out"/></method>
-           <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-           <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-             <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-           <method name="CloseNotification"><arg type="u" direction="in"/></method>
-         </interface></node>)",
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", TestSupport::notificationsInterface,
       [](const std::string& method) -> GVariant* {
         if (method == "Notify") return g_variant_new("(u)", 7u);
         if (method == "GetCapabilities") {

@@ -17,20 +17,10 @@ using namespace std::chrono_literals;
 using Platform::Linux::BusProgress;
 using TestSupport::StandInService;
 
-constexpr const char* notificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u" direction="in"/></method>
-  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-</interface></node>)";
-
 // A notification server; `actions` says whether it lists the "actions" capability.
 std::unique_ptr<StandInService> notificationServer(bool actions) {
   return std::make_unique<StandInService>(
-      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", notificationsXml,
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", TestSupport::notificationsInterface,
       [actions](const std::string& method) -> GVariant* {
         if (method == "GetCapabilities") {
           const char* withActions[] = {"body", "actions", nullptr};
@@ -178,7 +168,7 @@ TEST_F(ProgressBusTest, UserClosedNotificationIsNotBroughtBack) {
 // end of the work does not wait for it again.
 TEST_F(ProgressBusTest, AServerThatStopsAnsweringIsNotWaitedForAtTheEnd) {
   auto notifies = std::make_shared<std::atomic<int>>(0);
-  StandInService server("org.freedesktop.Notifications", "/org/freedesktop/Notifications", notificationsXml,
+  StandInService server("org.freedesktop.Notifications", "/org/freedesktop/Notifications", TestSupport::notificationsInterface,
                         [notifies](const std::string& method) -> GVariant* {
                           static const char* none[] = {nullptr};
                           if (method == "GetCapabilities") return g_variant_new("(^as)", none);
