@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/failure.h"
 #include "extension/tags.h"
-#include "images/operations.h"
+#include "images/clipboard_texts.h"
+#include "images/codec_module.h"
 
 // The entries of the image submenu, in menu order. The menu builder makes one item per row and
 // the imageAction: handler runs the row whose code the chosen item's tag carries. A new tool is

@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "images/base64.h"
-#include "images/operations.h"
+#include "images/clipboard_texts.h"
+#include "images/named_failure.h"
 #include "platform/file_io.h"
 #include "platform/mime_registry.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/file_io.h"
 
-namespace Images::codec {
+namespace Images::Vips {
 namespace {
 
 // The platform's quality 0.9, calibrated on 15 and 18 megapixel photos (bench/images/run.sh):
@@ -132,4 +132,4 @@ void encodeHeif(vips::VImage& picture, Format format, int descriptor) {
   check(written);
 }
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

@@ -5,7 +5,7 @@
 #include "images/format.h"
 
 // HEIC and AVIF output through libheif, where the encoders' speed settings are ours to choose.
-namespace Images::codec {
+namespace Images::Vips {
 
 // Raised when this system has no encoder for the format at all.
 struct NoEncoder {};
@@ -16,4 +16,4 @@ struct NoEncoder {};
 // std::runtime_error when encoding or writing fails.
 void encodeHeif(vips::VImage& picture, Format format, int descriptor);
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

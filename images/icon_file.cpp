@@ -6,13 +6,13 @@
 
 #include "actions/place_item.h"
 #include "images/icns.h"
-#include "images/new_pictures.h"
+#include "images/vips_codec.h"
 #include "images/picture_read.h"
 #include "images/picture_write.h"
 
 using vips::VImage;
 
-namespace Images::codec {
+namespace Images::Vips {
 namespace {
 
 constexpr int sides[] = {16, 32, 64, 128, 256, 512, 1024};
@@ -75,4 +75,4 @@ std::filesystem::path VipsCodec::makeICNS(const std::filesystem::path& source) {
   }
 }
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

@@ -8,7 +8,7 @@
 
 using vips::VImage;
 
-namespace Images::codec {
+namespace Images::Vips {
 namespace {
 
 // Icon files are small; anything past this is not an icon we would read.
@@ -133,4 +133,4 @@ VImage decoded(const std::filesystem::path& url, const VImage& picture) {
   }
 }
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

@@ -6,11 +6,12 @@
 
 #include <vips/vips8>
 
-#include "images/operations.h"
+#include "images/codec.h"
+#include "images/named_failure.h"
 
 // Reading inside the codec module: measuring from the header alone, and decoding upright at a
 // reduced size straight from the file.
-namespace Images::codec {
+namespace Images::Vips {
 
 // Starts libvips once per process; false when it cannot start. libvips' own warnings stay off
 // stderr unless TDL_DEBUG is set.
@@ -46,4 +47,4 @@ vips::VImage load(const std::filesystem::path& url, const Header& header, std::o
 // The picture decoded whole into memory; throws 读取失败 naming the file when it cannot be.
 vips::VImage decoded(const std::filesystem::path& url, const vips::VImage& picture);
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

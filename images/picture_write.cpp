@@ -8,14 +8,14 @@
 #include "actions/place_item.h"
 #include "actions/free_url.h"
 #include "images/heif_encode.h"
-#include "images/operations.h"
+#include "images/named_failure.h"
 #include "images/picture_read.h"
 #include "platform/file_io.h"
 
 using vips::VImage;
 using vips::VOption;
 
-namespace Images::codec {
+namespace Images::Vips {
 namespace {
 
 // The platform's quality 0.9 on libjpeg's scale.
@@ -157,4 +157,4 @@ void writeBytes(int descriptor, std::string_view bytes) {
     throw std::system_error(error, std::generic_category(), "write");
 }
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

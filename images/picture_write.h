@@ -9,7 +9,7 @@
 #include "images/format.h"
 
 // Writing inside the codec module.
-namespace Images::codec {
+namespace Images::Vips {
 
 // Encodes the picture as `format` into a new file placed under the free name for `name` in
 // `folder`, and returns where it landed. The encoder writes into a temporary file in that
@@ -25,4 +25,4 @@ vips::VImage rgba8(const vips::VImage& picture);
 // Writes all bytes to the descriptor; throws std::system_error.
 void writeBytes(int descriptor, std::string_view bytes);
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "images/base64.h"
-#include "images/operations.h"
+#include "images/clipboard_texts.h"
 
 namespace {
 

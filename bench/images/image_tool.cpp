@@ -13,7 +13,8 @@
 
 #include <vips/vips8>
 
-#include "images/operations.h"
+#include "actions/failure.h"
+#include "images/codec_module.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "actions/failure.h"
 #include "images/base64.h"
-#include "images/operations.h"
+#include "images/clipboard_texts.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

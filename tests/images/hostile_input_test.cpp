@@ -7,8 +7,9 @@
 
 #include <cstdlib>
 
+#include "images/clipboard_texts.h"
+#include "images/codec_module.h"
 #include "images/icns.h"
-#include "images/operations.h"
 #include "images/picture_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
-#include "images/operations.h"
+#include "actions/failure.h"
+#include "images/clipboard_texts.h"
+#include "images/codec_module.h"
+#include "images/named_failure.h"
 #include "images/picture_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

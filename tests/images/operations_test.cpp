@@ -4,8 +4,10 @@
 #include <set>
 #include <thread>
 
+#include "actions/failure.h"
 #include "images/icns.h"
-#include "images/operations.h"
+#include "images/clipboard_texts.h"
+#include "images/codec_module.h"
 #include "images/picture_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "actions/file_fixtures.h"
-#include "images/operations.h"
+#include "images/codec_module.h"
 #include "images/picture_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -8,8 +8,8 @@
 
 // The codec module's Images::Codec: libvips for reading, shrinking and most encoders, libheif
 // for HEIC and AVIF, our own icns writer. makeICNS is in icon_file.cpp, the rest in
-// new_pictures.cpp.
-namespace Images::codec {
+// vips_codec.cpp.
+namespace Images::Vips {
 
 class VipsCodec final : public Codec {
  public:
@@ -24,4 +24,4 @@ class VipsCodec final : public Codec {
   static void ready(const std::filesystem::path& source);
 };
 
-}  // namespace Images::codec
+}  // namespace Images::Vips

@@ -1,4 +1,4 @@
-#include "images/new_pictures.h"
+#include "images/vips_codec.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include "images/picture_write.h"
 #include "platform/own_module.h"
 
-namespace Images::codec {
+namespace Images::Vips {
 namespace {
 
 std::filesystem::path folderOf(const std::filesystem::path& source) { return source.parent_path(); }
@@ -113,6 +113,6 @@ std::vector<std::filesystem::path> VipsCodec::exportScales(const std::filesystem
   return written;
 }
 
-}  // namespace Images::codec
+}  // namespace Images::Vips
 
-TANDREL_OWN_MODULE(Images::Codec, Images::codec::VipsCodec)
+TANDREL_OWN_MODULE(Images::Codec, Images::Vips::VipsCodec)

@@ -1,0 +1,25 @@
+#include "images/codec_module.h"
+
+#include <exception>
+#include <string>
+
+#include "images/named_failure.h"
+#include "platform/own_module.h"
+
+namespace Images {
+
+std::string Resize::label() const {
+  return kind == Kind::percent ? std::to_string(value) + "%" : std::to_string(value);
+}
+
+Codec& codecModule() { return Platform::ownModule<Codec>(); }
+
+Codec& codecFor(const std::filesystem::path& source) {
+  try {
+    return codecModule();
+  } catch (const std::exception& error) {
+    throw fail(source, "读取失败：图片模块无法载入（" + std::string(error.what()) + "）");
+  }
+}
+
+}  // namespace Images
