@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "actions/cut_count.h"
@@ -35,82 +36,88 @@ MenuItem parent(std::string title, std::string symbolName, long tag, Menu submen
   return entry;
 }
 
+// One function per section, in the menu's order; each gives its item, or none when it has
+// nothing to offer.
+
+std::optional<MenuItem> newFileSection(long base) {
+  const auto templates = Actions::templates(maxTemplates);
+  if (templates.empty()) return std::nullopt;
+  Menu submenu;
+  for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
+    submenu.items.push_back(item(templates[i].filename().string(), "newFile:",
+                                 Tags::make(base, Tags::Section::newFile, long(i)), symbol("doc")));
+  return parent("新建文件", "doc.badge.plus", base, std::move(submenu));
+}
+
+MenuItem terminalItem(long base) { return item("在这里打开终端", "openTerminal:", base, symbol("terminal")); }
+
+std::optional<MenuItem> openWithSection(const std::vector<std::string>& editors, Platform::Workspace& workspace,
+                                        long base) {
+  if (editors.empty()) return std::nullopt;
+  Menu submenu;
+  for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
+    submenu.items.push_back(item(workspace.displayName(editors[i]), "openWith:",
+                                 Tags::make(base, Tags::Section::openWith, long(i)),
+                                 MenuImage{MenuImage::Kind::application, editors[i]}));
+  return parent("用…打开", "arrow.up.forward.app", base, std::move(submenu));
+}
+
+MenuItem copyPathSection(long base) {
+  Menu submenu;
+  submenu.items = {
+      item("完整路径", "copyPath:", style(base, Actions::PathStyle::full), symbol("folder")),
+      item("以 ~ 开头的路径", "copyPath:", style(base, Actions::PathStyle::tilde), symbol("house")),
+      item("名称", "copyPath:", style(base, Actions::PathStyle::name), symbol("textformat")),
+      item("终端里可用的路径", "copyPath:", style(base, Actions::PathStyle::shell), symbol("terminal")),
+  };
+  return parent("拷贝路径", "doc.on.clipboard", base, std::move(submenu));
+}
+
+std::optional<MenuItem> imageToolsSection(const std::vector<std::filesystem::path>& selection, long base) {
+  if (std::none_of(selection.begin(), selection.end(), [](const auto& url) { return Images::isImage(url); }))
+    return std::nullopt;
+  Menu submenu;
+  for (const ImageTools::Tool& tool : ImageTools::tools) {
+    if (!tool.group.empty()) submenu.items.push_back(MenuItem::separatorItem(std::string(tool.group)));
+    submenu.items.push_back(item(std::string(tool.title), "imageAction:",
+                                 Tags::make(base, Tags::Section::imageTools, tool.code),
+                                 symbol(std::string(tool.symbol))));
+  }
+  return parent("图片", "photo", base, std::move(submenu));
+}
+
+MenuItem ombrixItem() {
+  return item("发送到 Ombrix", "sendToOmbrix:", Tags::itemsMenuBase, symbol("tray.and.arrow.down"));
+}
+
+// 剪切 for a selection; 粘贴到这里 with the count of what is cut for a folder, when anything is.
+std::optional<MenuItem> cutPasteSection(bool itemsMenu) {
+  if (itemsMenu) return item("剪切", "cut:", Tags::itemsMenuBase, symbol("scissors"));
+  const size_t count = Actions::cutCount();
+  if (count == 0) return std::nullopt;
+  return item("粘贴到这里（" + std::to_string(count) + " 项）", "paste:", 0, symbol("arrow.down.doc"));
+}
+
 }  // namespace
 
 std::optional<Menu> FinderSync::menu(MenuKind kind) {
   const Config config = ConfigStore::load();
   const bool itemsMenu = kind == MenuKind::items;
   const long base = Tags::base(kind);
-  Menu top;
-
-  if (config.showNewFile && !itemsMenu) {
-    const auto templates = Actions::templates(maxTemplates);
-    if (!templates.empty()) {
-      Menu submenu;
-      for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
-        submenu.items.push_back(item(templates[i].filename().string(), "newFile:",
-                                     Tags::make(base, Tags::Section::newFile, long(i)), symbol("doc")));
-      top.items.push_back(parent("新建文件", "doc.badge.plus", base, std::move(submenu)));
-    }
-  }
-
-  if (config.showTerminal && terminalOffered(config)) top.items.push_back(item("在这里打开终端", "openTerminal:", base, symbol("terminal")));
-
-  if (config.showOpenWith) {
-    const auto editors = installedEditors(config);
-    if (!editors.empty()) {
-      Menu submenu;
-      for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
-        submenu.items.push_back(item(desktop_.workspace.displayName(editors[i]), "openWith:",
-                                     Tags::make(base, Tags::Section::openWith, long(i)),
-                                     MenuImage{MenuImage::Kind::application, editors[i]}));
-      top.items.push_back(parent("用…打开", "arrow.up.forward.app", base, std::move(submenu)));
-    }
-  }
-
-  if (config.showCopyPath) {
-    Menu submenu;
-    submenu.items = {
-        item("完整路径", "copyPath:", style(base, Actions::PathStyle::full), symbol("folder")),
-        item("以 ~ 开头的路径", "copyPath:", style(base, Actions::PathStyle::tilde), symbol("house")),
-        item("名称", "copyPath:", style(base, Actions::PathStyle::name), symbol("textformat")),
-        item("终端里可用的路径", "copyPath:", style(base, Actions::PathStyle::shell), symbol("terminal")),
-    };
-    top.items.push_back(parent("拷贝路径", "doc.on.clipboard", base, std::move(submenu)));
-  }
-
   std::vector<std::filesystem::path> selection;
   if (itemsMenu) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
 
-  if (config.showImageTools) {
-    bool hasPicture = false;
-    for (const auto& url : selection)
-      if (Images::isImage(url)) {
-        hasPicture = true;
-        break;
-      }
-    if (hasPicture) {
-      Menu submenu;
-      for (const ImageTools::Tool& tool : ImageTools::tools) {
-        if (!tool.group.empty()) submenu.items.push_back(MenuItem::separatorItem(std::string(tool.group)));
-        submenu.items.push_back(item(std::string(tool.title), "imageAction:", Tags::make(base, Tags::Section::imageTools, tool.code),
-                                     symbol(std::string(tool.symbol))));
-      }
-      top.items.push_back(parent("图片", "photo", base, std::move(submenu)));
-    }
-  }
-
-  if (config.showOmbrix && itemsMenu && Ombrix::installed())
-    top.items.push_back(item("发送到 Ombrix", "sendToOmbrix:", Tags::itemsMenuBase, symbol("tray.and.arrow.down")));
-
-  if (config.showCutPaste) {
-    if (itemsMenu) {
-      top.items.push_back(item("剪切", "cut:", Tags::itemsMenuBase, symbol("scissors")));
-    } else if (const size_t count = Actions::cutCount(); count > 0) {
-      top.items.push_back(
-          item("粘贴到这里（" + std::to_string(count) + " 项）", "paste:", 0, symbol("arrow.down.doc")));
-    }
-  }
+  Menu top;
+  const auto add = [&top](std::optional<MenuItem> entry) {
+    if (entry) top.items.push_back(std::move(*entry));
+  };
+  if (config.showNewFile && !itemsMenu) add(newFileSection(base));
+  if (config.showTerminal && terminalOffered(config)) add(terminalItem(base));
+  if (config.showOpenWith) add(openWithSection(installedEditors(config), desktop_.workspace, base));
+  if (config.showCopyPath) add(copyPathSection(base));
+  if (config.showImageTools) add(imageToolsSection(selection, base));
+  if (config.showOmbrix && itemsMenu && Ombrix::installed()) add(ombrixItem());
+  if (config.showCutPaste) add(cutPasteSection(itemsMenu));
 
   if (top.items.empty()) return std::nullopt;
   return top;
