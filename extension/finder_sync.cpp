@@ -1,7 +1,6 @@
 #include "extension/finder_sync.h"
 
 #include <system_error>
-#include <unordered_map>
 
 #include "actions/failure.h"
 #include "storage/log.h"
@@ -22,19 +21,20 @@ MenuImage FinderSync::toolbarItemImage() { return {MenuImage::Kind::symbol, "plu
 
 void FinderSync::noop(const MenuItem*) {}
 
-bool FinderSync::perform(std::string_view action, const MenuItem* sender) {
-  using Entry = void (FinderSync::*)(const MenuItem*);
-  static const std::unordered_map<std::string_view, Entry> entries = {
-      {"noop:", &FinderSync::noop},         {"newFile:", &FinderSync::newFile},
-      {"openTerminal:", &FinderSync::openTerminal}, {"openWith:", &FinderSync::openWith},
-      {"copyPath:", &FinderSync::copyPath}, {"cut:", &FinderSync::cut},
-      {"paste:", &FinderSync::paste},       {"imageAction:", &FinderSync::imageAction},
-      {"sendToOmbrix:", &FinderSync::sendToOmbrix},
-  };
-  const auto entry = entries.find(action);
-  if (entry == entries.end()) return false;
-  (this->*entry->second)(sender);
-  return true;
+bool FinderSync::perform(Action action, const MenuItem* sender) {
+  switch (action) {
+    case Action::none: return false;
+    case Action::noop: noop(sender); return true;
+    case Action::newFile: newFile(sender); return true;
+    case Action::openTerminal: openTerminal(sender); return true;
+    case Action::openWith: openWith(sender); return true;
+    case Action::copyPath: copyPath(sender); return true;
+    case Action::imageAction: imageAction(sender); return true;
+    case Action::sendToOmbrix: sendToOmbrix(sender); return true;
+    case Action::cut: cut(sender); return true;
+    case Action::paste: paste(sender); return true;
+  }
+  return false;
 }
 
 std::vector<std::filesystem::path> FinderSync::targets(bool useSelection) {

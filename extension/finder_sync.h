@@ -34,8 +34,8 @@ class FinderSync {
   void imageAction(const MenuItem* sender);
   void sendToOmbrix(const MenuItem* sender);
 
-  // Calls the entry point named by a selector such as "newFile:"; false when there is none.
-  bool perform(std::string_view action, const MenuItem* sender);
+  // Calls the entry point of the action; false for Action::none, which has none.
+  bool perform(Action action, const MenuItem* sender);
 
   // Shows and logs an error: Actions::Failure by its description, any other by what().
   void report(const std::exception& error);

@@ -20,10 +20,14 @@ struct MenuImage {
   bool operator==(const MenuImage&) const = default;
 };
 
+// What choosing an item does. Its text form, the selector ("newFile:"), is what travels from a
+// host to `tandrel run` as ACTION:TAG (extension/action_text.h).
+enum class Action { none, noop, newFile, openTerminal, openWith, copyPath, imageAction, sendToOmbrix, cut, paste };
+
 struct MenuItem {
   bool separator = false;
   std::string title;
-  std::string action;         // selector such as "newFile:"
+  Action action = Action::none;  // none for separators
   long tag = 0;
   std::optional<MenuImage> image;
   std::shared_ptr<const Menu> submenu;

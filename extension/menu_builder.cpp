@@ -17,10 +17,10 @@ namespace {
 constexpr size_t maxTemplates = 40;
 constexpr size_t maxEditors = 20;
 
-MenuItem item(std::string title, std::string action, long tag, std::optional<MenuImage> image = std::nullopt) {
+MenuItem item(std::string title, Action action, long tag, std::optional<MenuImage> image = std::nullopt) {
   MenuItem entry;
   entry.title = std::move(title);
-  entry.action = std::move(action);
+  entry.action = action;
   entry.tag = tag;
   entry.image = std::move(image);
   return entry;
@@ -31,7 +31,7 @@ MenuImage symbol(std::string name) { return {MenuImage::Kind::symbol, std::move(
 long style(long base, Actions::PathStyle style) { return Tags::make(base, Tags::Section::copyPath, long(style)); }
 
 MenuItem parent(std::string title, std::string symbolName, long tag, Menu submenu) {
-  MenuItem entry = item(std::move(title), "noop:", tag, symbol(std::move(symbolName)));
+  MenuItem entry = item(std::move(title), Action::noop, tag, symbol(std::move(symbolName)));
   entry.submenu = std::make_shared<const Menu>(std::move(submenu));
   return entry;
 }
@@ -44,19 +44,19 @@ std::optional<MenuItem> newFileSection(long base) {
   if (templates.empty()) return std::nullopt;
   Menu submenu;
   for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
-    submenu.items.push_back(item(templates[i].filename().string(), "newFile:",
+    submenu.items.push_back(item(templates[i].filename().string(), Action::newFile,
                                  Tags::make(base, Tags::Section::newFile, long(i)), symbol("doc")));
   return parent("新建文件", "doc.badge.plus", base, std::move(submenu));
 }
 
-MenuItem terminalItem(long base) { return item("在这里打开终端", "openTerminal:", base, symbol("terminal")); }
+MenuItem terminalItem(long base) { return item("在这里打开终端", Action::openTerminal, base, symbol("terminal")); }
 
 std::optional<MenuItem> openWithSection(const std::vector<std::string>& editors, Platform::Workspace& workspace,
                                         long base) {
   if (editors.empty()) return std::nullopt;
   Menu submenu;
   for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
-    submenu.items.push_back(item(workspace.displayName(editors[i]), "openWith:",
+    submenu.items.push_back(item(workspace.displayName(editors[i]), Action::openWith,
                                  Tags::make(base, Tags::Section::openWith, long(i)),
                                  MenuImage{MenuImage::Kind::application, editors[i]}));
   return parent("用…打开", "arrow.up.forward.app", base, std::move(submenu));
@@ -65,10 +65,10 @@ std::optional<MenuItem> openWithSection(const std::vector<std::string>& editors,
 MenuItem copyPathSection(long base) {
   Menu submenu;
   submenu.items = {
-      item("完整路径", "copyPath:", style(base, Actions::PathStyle::full), symbol("folder")),
-      item("以 ~ 开头的路径", "copyPath:", style(base, Actions::PathStyle::tilde), symbol("house")),
-      item("名称", "copyPath:", style(base, Actions::PathStyle::name), symbol("textformat")),
-      item("终端里可用的路径", "copyPath:", style(base, Actions::PathStyle::shell), symbol("terminal")),
+      item("完整路径", Action::copyPath, style(base, Actions::PathStyle::full), symbol("folder")),
+      item("以 ~ 开头的路径", Action::copyPath, style(base, Actions::PathStyle::tilde), symbol("house")),
+      item("名称", Action::copyPath, style(base, Actions::PathStyle::name), symbol("textformat")),
+      item("终端里可用的路径", Action::copyPath, style(base, Actions::PathStyle::shell), symbol("terminal")),
   };
   return parent("拷贝路径", "doc.on.clipboard", base, std::move(submenu));
 }
@@ -79,7 +79,7 @@ std::optional<MenuItem> imageToolsSection(const std::vector<std::filesystem::pat
   Menu submenu;
   for (const ImageTools::Tool& tool : ImageTools::tools) {
     if (!tool.group.empty()) submenu.items.push_back(MenuItem::separatorItem(std::string(tool.group)));
-    submenu.items.push_back(item(std::string(tool.title), "imageAction:",
+    submenu.items.push_back(item(std::string(tool.title), Action::imageAction,
                                  Tags::make(base, Tags::Section::imageTools, tool.code),
                                  symbol(std::string(tool.symbol))));
   }
@@ -87,15 +87,15 @@ std::optional<MenuItem> imageToolsSection(const std::vector<std::filesystem::pat
 }
 
 MenuItem ombrixItem() {
-  return item("发送到 Ombrix", "sendToOmbrix:", Tags::itemsMenuBase, symbol("tray.and.arrow.down"));
+  return item("发送到 Ombrix", Action::sendToOmbrix, Tags::itemsMenuBase, symbol("tray.and.arrow.down"));
 }
 
 // 剪切 for a selection; 粘贴到这里 with the count of what is cut for a folder, when anything is.
 std::optional<MenuItem> cutPasteSection(bool itemsMenu) {
-  if (itemsMenu) return item("剪切", "cut:", Tags::itemsMenuBase, symbol("scissors"));
+  if (itemsMenu) return item("剪切", Action::cut, Tags::itemsMenuBase, symbol("scissors"));
   const size_t count = Actions::cutCount();
   if (count == 0) return std::nullopt;
-  return item("粘贴到这里（" + std::to_string(count) + " 项）", "paste:", 0, symbol("arrow.down.doc"));
+  return item("粘贴到这里（" + std::to_string(count) + " 项）", Action::paste, 0, symbol("arrow.down.doc"));
 }
 
 }  // namespace

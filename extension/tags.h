@@ -63,6 +63,6 @@ inline constexpr std::optional<size_t> position(long tag, Section section) {
 
 // True for the actions whose entry is a position in a list read again at click time (templates,
 // existing editors): only the title the user saw tells whether the position still names it.
-inline bool namesListPosition(std::string_view action) { return action == "newFile:" || action == "openWith:"; }
+inline bool namesListPosition(Action action) { return action == Action::newFile || action == Action::openWith; }
 
 }  // namespace Tags

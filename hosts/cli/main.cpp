@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <regex>
 
 #include "actions/failure.h"
+#include "extension/action_text.h"
 #include "extension/finder_sync.h"
 #include "extension/tags.h"
 #include "hosts/cli/arguments.h"
@@ -41,15 +41,15 @@ int runItem(const Arguments& arguments) {
   // A stop in the terminal ends the work cleanly, as the desktop's stop does.
   Platform::Linux::stopOnSignals();
 
-  static const std::regex actionAndTag(R"(([A-Za-z]+:)(-?[0-9]{1,18}))");
-  std::smatch match;
   MenuItem sender;
   std::optional<Menu> menu;  // keeps the chosen item alive while its action runs
   const MenuItem* chosen = nullptr;
-  if (std::regex_match(arguments.item, match, actionAndTag)) {
+  if (const auto parts = ActionText::split(arguments.item)) {
     // As a file manager does with an item it showed earlier: only the tag travels.
-    sender.action = match[1];
-    sender.tag = std::stol(match[2]);
+    const auto action = ActionText::named(parts->selector);
+    if (!action) throw UsageError("unknown action \"" + parts->selector + "\"");
+    sender.action = *action;
+    sender.tag = parts->tag;
     chosen = &sender;
     if (arguments.seen && Tags::namesListPosition(sender.action)) {
       // The tag is a place in a list read again now: refuse when the item there is not the one the
@@ -67,10 +67,10 @@ int runItem(const Arguments& arguments) {
     if (arguments.seen) throw UsageError("--seen goes with ACTION:TAG");
     menu = extension.menu(arguments.kind);
     chosen = menu ? findByTitles(*menu, arguments.item) : nullptr;
-    if (chosen == nullptr || chosen->action.empty())
+    if (chosen == nullptr || chosen->action == Action::none)
       throw UsageError("no menu item \"" + arguments.item + "\" here; 'tandrel menu' lists them");
   }
-  if (!extension.perform(chosen->action, chosen)) throw UsageError("unknown action \"" + chosen->action + "\"");
+  extension.perform(chosen->action, chosen);
 
   desktop.waitUntilIdle();
   Log::flush();

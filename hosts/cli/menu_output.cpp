@@ -1,5 +1,7 @@
 #include "hosts/cli/menu_output.h"
 
+#include "extension/action_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/escape_controls.h"
@@ -14,7 +16,7 @@ void appendText(const Menu& menu, int depth, std::string& out) {
       continue;
     }
     // Titles are template and file names: shown, never acted on by the terminal.
-    out += Platform::escapeControls(item.title) + "    [" + item.action + " " + std::to_string(item.tag) + "]\n";
+    out += Platform::escapeControls(item.title) + "    [" + std::string(ActionText::name(item.action)) + " " + std::to_string(item.tag) + "]\n";
     if (item.submenu) appendText(*item.submenu, depth + 1, out);
   }
 }
@@ -30,7 +32,7 @@ nlohmann::ordered_json toJSON(const Menu& menu) {
     }
     nlohmann::ordered_json entry = nlohmann::ordered_json::object();
     entry["title"] = item.title;
-    entry["action"] = item.action;
+    entry["action"] = ActionText::name(item.action);
     entry["tag"] = item.tag;
     entry["image"] = item.image ? nlohmann::ordered_json(item.image->name) : nlohmann::ordered_json(nullptr);
     entry["submenu"] = item.submenu ? toJSON(*item.submenu) : nlohmann::ordered_json(nullptr);
@@ -50,7 +52,7 @@ void appendTitles(const Menu& menu, const std::string& prefix, std::string& out)
     if (item.submenu) {
       out += path + "/\n";
       appendTitles(*item.submenu, path + "/", out);
-    } else if (!item.action.empty()) {
+    } else if (item.action != Action::none) {
       out += path + "\n";
     }
   }
@@ -97,7 +99,7 @@ const MenuItem* findByTitles(const Menu& menu, const std::string& titlePath) {
   }
 }
 
-const MenuItem* findByTag(const Menu& menu, const std::string& action, long tag) {
+const MenuItem* findByTag(const Menu& menu, Action action, long tag) {
   for (const MenuItem& item : menu.items) {
     if (!item.separator && item.action == action && item.tag == tag) return &item;
     if (item.submenu)

@@ -17,4 +17,4 @@ std::string menuTitles(const std::optional<Menu>& menu);
 const MenuItem* findByTitles(const Menu& menu, const std::string& titlePath);
 
 // The item, at any depth, with this action and tag, or null.
-const MenuItem* findByTag(const Menu& menu, const std::string& action, long tag);
+const MenuItem* findByTag(const Menu& menu, Action action, long tag);

@@ -1,11 +1,13 @@
 #include "hosts/common/menu_walk.h"
 
+#include "extension/action_text.h"
+
 namespace Hosts {
 
 namespace Walk {
 
 std::string actionWord(const MenuItem& item) {
-  std::string word = item.action;
+  std::string word(ActionText::name(item.action));
   if (!word.empty() && word.back() == ':') word.pop_back();
   return word.empty() ? "noop" : word;
 }
@@ -27,7 +29,7 @@ std::string entryName(const MenuItem& item, const std::string& parent, size_t po
 MenuItem groupItem(const Menu& menu, size_t separator, size_t end) {
   MenuItem group;
   group.title = menu.items[separator].title;
-  group.action = "noop:";
+  group.action = Action::noop;
   group.image = menu.items[separator + 1].image;
   auto items = std::make_shared<Menu>();
   items->items.assign(menu.items.begin() + long(separator) + 1, menu.items.begin() + long(end));

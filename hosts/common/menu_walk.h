@@ -7,6 +7,7 @@
 
 #include "extension/menu.h"
 #include "hosts/common/item_icons.h"
+#include "extension/action_text.h"
 #include "hosts/common/run_command.h"
 
 namespace Hosts {
@@ -90,8 +91,8 @@ std::vector<Item> items(const Menu& menu, const std::string& parent, const std::
       made.push_back(adapter.parent(entry, items(*item.submenu, entry.name, request, adapter)));
     } else {
       std::unique_ptr<Choice> choice;
-      if (!item.action.empty() && item.action != "noop:")
-        choice = std::make_unique<Choice>(Choice{item.action + std::to_string(item.tag), request, item.title});
+      if (item.action != Action::none && item.action != Action::noop)
+        choice = std::make_unique<Choice>(Choice{ActionText::format(item.action, item.tag), request, item.title});
       made.push_back(adapter.leaf(entry, std::move(choice)));
     }
   }

@@ -115,7 +115,7 @@ TEST_F(MenuTest, TemplatesAreCappedAtFortyInListOrder) {
   configure();
   const auto built = menu(MenuKind::container);
   const MenuItem& parent = entry(*built, "新建文件");
-  EXPECT_EQ(parent.action, "noop:");
+  EXPECT_EQ(parent.action, Action::noop);
   EXPECT_EQ(parent.tag, 0);
   ASSERT_EQ(parent.submenu->items.size(), 40u);
   // Sorted numerically: "T 1.txt", "T 2.txt" … "T 40.txt"; no defaults beside user templates.
@@ -125,7 +125,7 @@ TEST_F(MenuTest, TemplatesAreCappedAtFortyInListOrder) {
   EXPECT_EQ(parent.submenu->items[39].title, "T 40.txt");
   for (size_t i = 0; i < 40; ++i) {
     EXPECT_EQ(parent.submenu->items[i].tag, 1000 + long(i));
-    EXPECT_EQ(parent.submenu->items[i].action, "newFile:");
+    EXPECT_EQ(parent.submenu->items[i].action, Action::newFile);
     EXPECT_EQ(parent.submenu->items[i].image, (MenuImage{MenuImage::Kind::symbol, "doc"}));
   }
 }
@@ -220,7 +220,7 @@ TEST_F(MenuTest, ImageSubmenuHasEveryToolWithItsCode) {
       continue;
     }
     EXPECT_EQ(item.title, expected[i].first);
-    EXPECT_EQ(item.action, "imageAction:");
+    EXPECT_EQ(item.action, Action::imageAction);
     EXPECT_EQ(item.tag, 14000 + expected[i].second);
   }
 }

@@ -37,7 +37,7 @@ class ImageActionTest : public ::testing::Test {
   void pick(std::optional<long> tag) {
     if (tag) {
       MenuItem item;
-      item.action = "imageAction:";
+      item.action = Action::imageAction;
       item.tag = *tag;
       finder->imageAction(&item);
     } else {
