@@ -61,13 +61,13 @@ case "$mode" in
     # The suites that finish quickly under the thread sanitizer. The others wait on GLib, libvips
     # and the codecs, which are not instrumented: `--thread` runs them all, for a long look.
     quick=(storage_tests actions_tests images_core_tests fuzz_icns fuzz_config fuzz_cut_list fuzz_import_answer
-           fuzz_escape_controls fuzz_entry_program)
+           fuzz_escape_controls fuzz_entry_program fuzz_path_list fuzz_action_text)
     cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread >/dev/null
     cmake --build "$top/build-tsan" --target "${quick[@]}" -- -j2
     # Suites in the same folders that were not built here are left out by name.
     for dir in tests/storage tests/actions tests/images fuzz; do
       TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
-        -E '_NOT_BUILT$|^fuzz_replay\.api_json$'
+        -E '_NOT_BUILT$|^fuzz_replay\.api_json$|^stop_run_tests$'
     done ;;&
   --libcxx|all)
     # The core, the command and the quick suites built with clang against libc++, the C++ library
@@ -77,7 +77,7 @@ case "$mode" in
             -DTANDREL_DOLPHIN=OFF >/dev/null
     cmake --build "$top/build-libcxx" --target tandrel storage_tests actions_tests images_core_tests -- -j2
     for dir in tests/storage tests/actions tests/images; do
-      ctest --test-dir "$top/build-libcxx/$dir" -j2 --output-on-failure --timeout 300 -E '_NOT_BUILT$'
+      ctest --test-dir "$top/build-libcxx/$dir" -j2 --output-on-failure --timeout 300 -E '_NOT_BUILT$|^stop_run_tests$'
     done ;;&
   --package|all)
     if [ "$mode" = --package ] || [ "$(id -u)" -eq 0 ]; then
