@@ -16,7 +16,7 @@ inline constexpr std::string_view appPath = "/Applications/Ombrix.app";
 
 // Where Ombrix is installed, looked up afresh on every call; none when it is not. On macOS
 // appPath when anything exists there; on Linux its desktop entry, the first ombrix.desktop found
-// in the XDG application folders (Platform::findDesktopEntry), which is also what starts it.
+// in the XDG application folders (Paths::findDesktopEntry), which is also what starts it.
 std::optional<std::filesystem::path> application();
 
 // Whether application() finds Ombrix.

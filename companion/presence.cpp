@@ -8,7 +8,7 @@
 #include "companion/json_number.h"
 #include "companion/ombrix.h"
 #include "companion/ombrix_places.h"
-#include "platform/application_folders.h"
+#include "storage/application_folders.h"
 #include "platform/file_io.h"
 #include "storage/json_text.h"
 
@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> application() {
   if (std::filesystem::exists(app, error)) return app;
   return std::nullopt;
 #else
-  return Platform::findDesktopEntry("ombrix.desktop");
+  return Paths::findDesktopEntry("ombrix.desktop");
 #endif
 }
 

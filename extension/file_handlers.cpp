@@ -24,7 +24,9 @@ void FinderSync::newFile(const MenuItem* sender) {
   }
   Log::write("new file: " + made.filename().string());
   Platform::Workspace& workspace = desktop_.workspace;
-  desktop_.main.asyncAfter(std::chrono::milliseconds(300), [&workspace, made] { workspace.reveal({made}); });
+  desktop_.main.asyncAfter(std::chrono::milliseconds(300), [&workspace, made] {
+    if (const std::optional<std::string> why = workspace.reveal({made})) Log::write("reveal failed: " + *why);
+  });
 }
 
 void FinderSync::copyPath(const MenuItem* sender) {

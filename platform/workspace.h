@@ -23,8 +23,9 @@ class Workspace {
                     Completion done) = 0;
   // Starts the application without documents. Returns at once.
   virtual void launch(const std::string& application, Completion done) = 0;
-  // Shows the items selected in a file manager window.
-  virtual void reveal(const std::vector<std::filesystem::path>& items) = 0;
+  // Shows the items selected in a file manager window. None when they are shown (or showing is
+  // not asked for), else why not: showing them is a courtesy that the caller only logs.
+  virtual std::optional<std::string> reveal(const std::vector<std::filesystem::path>& items) = 0;
   // The name under which the desktop shows the application; empty when unknown.
   virtual std::string displayName(const std::string& application) = 0;
   // The application's icon: an icon name or an image path; empty when it has none.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #ifndef __APPLE__
-#include "platform/application_folders.h"
+#include "storage/application_folders.h"
 #include "platform/linux/entry_program.h"
 #endif
 
@@ -114,7 +114,7 @@ Applications installed() {
     return std::nullopt;
 #else
     if (!name.ends_with(".desktop")) return Platform::Linux::findProgram(name);
-    auto entry = Platform::findDesktopEntry(name);
+    auto entry = Paths::findDesktopEntry(name);
     if (entry && Platform::Linux::entryInstalled(entry->string())) return entry->string();
     return std::nullopt;
 #endif

@@ -98,7 +98,10 @@ class Workspace : public Platform::Workspace {
     record({"launch", {}, application});
     finish(application, std::move(done));
   }
-  void reveal(const std::vector<std::filesystem::path>& items) override { record({"reveal", items, {}}); }
+  std::optional<std::string> reveal(const std::vector<std::filesystem::path>& items) override {
+    record({"reveal", items, {}});
+    return std::nullopt;
+  }
   std::string displayName(const std::string& application) override {
     auto name = std::filesystem::path(application).filename().string();
     if (name.size() > 4 && name.ends_with(".app")) name.resize(name.size() - 4);

@@ -6,7 +6,6 @@
 #include "platform/linux/gio_desktop.h"
 #include "platform/linux/terminals.h"
 #include "platform/own_module.h"
-#include "storage/log.h"
 
 namespace Platform::Linux {
 namespace {
@@ -61,16 +60,13 @@ void Launcher::launch(const std::string& application, Completion done) { open({}
 
 bool revealsFrom(std::string_view host) { return host.empty() || host == "nautilus" || host == "dolphin"; }
 
-void Launcher::reveal(const Items& items) {
-  if (!reveals_) return;
-  // Showing the items is a courtesy: when it cannot be done, the log says why and nothing else.
-  std::optional<std::string> failure;
+std::optional<std::string> Launcher::reveal(const Items& items) {
+  if (!reveals_) return std::nullopt;
   try {
-    failure = gio().showItems(items);
+    return gio().showItems(items);
   } catch (const std::exception& error) {
-    failure = error.what();
+    return std::string(error.what());
   }
-  if (failure) Log::write("reveal failed: " + *failure);
 }
 
 std::string Launcher::displayName(const std::string& application) { return applicationName(application); }

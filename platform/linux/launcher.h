@@ -20,7 +20,7 @@ class Launcher : public Platform::Workspace {
   void open(const std::vector<std::filesystem::path>& items, const std::string& application,
             Completion done) override;
   void launch(const std::string& application, Completion done) override;
-  void reveal(const std::vector<std::filesystem::path>& items) override;
+  std::optional<std::string> reveal(const std::vector<std::filesystem::path>& items) override;
   // As applicationName and applicationIcon give them.
   std::string displayName(const std::string& application) override;
   std::string icon(const std::string& application) override;

@@ -13,7 +13,7 @@
 #include "companion/fake_home.h"
 #include "companion/ombrix.h"
 #include "companion/ombrix_places.h"
-#include "platform/application_folders.h"
+#include "storage/application_folders.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +45,7 @@ TEST(Places, FollowTheXdgBaseDirectoryRules) {
       {"relative", "x::/opt/应用:", {"/h/.local/share/applications", "/opt/应用/applications"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Platform::detail::applicationFoldersFrom(c.dataHome, c.dataDirs, "/h"), c.folders)
+    EXPECT_EQ(Paths::detail::applicationFoldersFrom(c.dataHome, c.dataDirs, "/h"), c.folders)
         << (c.dataHome ? c.dataHome : "(unset)") << " | " << (c.dataDirs ? c.dataDirs : "(unset)");
 
   EXPECT_EQ(Ombrix::detail::apiJsonPathFrom(nullptr, "/h"), "/h/.config/OMBRIX/api.json");

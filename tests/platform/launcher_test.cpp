@@ -1,7 +1,6 @@
 #include "platform/linux/launcher.h"
 
 #include <fcntl.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 
 #include "platform/linux/work_queues.h"
 #include "platform/recording.h"
-#include "support/logged.h"
 #include "support/silent_socket.h"
 #include "support/temp_dir.h"
 
@@ -288,7 +286,7 @@ TEST_F(LauncherTest, EntriesThatAreNotSmallRegularFilesAreNotRead) {
 // A session bus that takes the connection and never answers. Starting an application entry (GIO
 // connects to the bus for every start) and revealing files each give up after the bus limit and
 // say why, where before they waited for good.
-TEST_F(LauncherTest, ASilentSessionBusCostsALimitedWaitAndALogLine) {
+TEST_F(LauncherTest, ASilentSessionBusCostsALimitedWaitAndSaysSo) {
   TestSupport::useFreshRoot();
   TestSupport::SilentSocket bus(dir_ / "bus");
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.busAddress().c_str(), 1);
@@ -297,8 +295,7 @@ TEST_F(LauncherTest, ASilentSessionBusCostsALimitedWaitAndALogLine) {
   EXPECT_EQ(open({item("a.txt")}, desktopFile_.string()),
             "无法启动这个应用：" + desktopFile_.string() + "：" + silent);
   EXPECT_TRUE(opened({item("b.txt")}, executableNamed("editor"))) << "an executable needs no bus";
-  launcher_.reveal({item("c.txt")});
-  EXPECT_THAT(TestSupport::loggedMessages(), testing::Contains("reveal failed: " + silent));
+  EXPECT_EQ(launcher_.reveal({item("c.txt")}), silent);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 

@@ -1,11 +1,11 @@
-#include "platform/application_folders.h"
+#include "storage/application_folders.h"
 
 #include <cstdlib>
 #include <system_error>
 
 #include "storage/paths.h"
 
-namespace Platform {
+namespace Paths {
 namespace detail {
 
 std::vector<std::filesystem::path> applicationFoldersFrom(const char* xdgDataHome, const char* xdgDataDirs,
@@ -41,4 +41,4 @@ std::optional<std::filesystem::path> findDesktopEntry(std::string_view fileName)
   return std::nullopt;
 }
 
-}  // namespace Platform
+}  // namespace Paths

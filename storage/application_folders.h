@@ -7,7 +7,7 @@
 #include <vector>
 
 // Where the desktop finds its applications' desktop entries, by the XDG base directory rules.
-namespace Platform {
+namespace Paths {
 
 // The folders, in order: $XDG_DATA_HOME/applications when that is absolute, else
 // <home>/.local/share/applications; then <dir>/applications for each absolute entry of
@@ -25,4 +25,4 @@ std::vector<std::filesystem::path> applicationFoldersFrom(const char* xdgDataHom
                                                           const std::string& home);
 
 }  // namespace detail
-}  // namespace Platform
+}  // namespace Paths
