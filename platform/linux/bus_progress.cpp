@@ -64,7 +64,8 @@ class BusProgress::Shown {
     const std::string count = std::to_string(state.done) + " / " + std::to_string(state.total);
     // TRANSLATORS: a batch's progress, as "转为 AVIF：12 / 40".
     const std::string text = state.waiting ? Tr::format(Tr::tr("%s：等待另一批转换完成…"), {state.what})
-                                           : Tr::format(Tr::tr("%s：%s"), {state.what, count});
+                                           : Tr::format(Tr::tr("%s：%zu / %zu"), {state.what, std::to_string(state.done),
+                                                                                 std::to_string(state.total)});
     const guint32 percent = state.total > 0 ? guint32(state.done * 100 / state.total) : 0;
     if (!job_.empty()) {
       GVariantBuilder properties;
