@@ -143,7 +143,7 @@ Untranslated::Untranslated() { ++untranslated; }
 Untranslated::~Untranslated() { --untranslated; }
 
 std::string localeFolder() {
-  const char* set = std::getenv("TANDREL_LOCALEDIR");
+  const char* set = std::getenv("TDL_LOCALEDIR");
   return set != nullptr && *set != '\0' ? set : TANDREL_LOCALEDIR;
 }
 

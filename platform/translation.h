@@ -37,7 +37,7 @@ class Untranslated {
   Untranslated& operator=(const Untranslated&) = delete;
 };
 
-// The folder of the catalogues: $TANDREL_LOCALEDIR when set, else the installed one.
+// The folder of the catalogues: $TDL_LOCALEDIR when set, else the installed one.
 std::string localeFolder();
 
 }  // namespace Tr
