@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "actions/failure.h"
+#include "extension/menu_builder.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 
@@ -18,6 +19,13 @@ std::string FinderSync::toolbarItemName() { return "Tandrel"; }
 std::string FinderSync::toolbarItemToolTip() { return "新建文件、打开终端、拷贝路径"; }
 
 MenuImage FinderSync::toolbarItemImage() { return {MenuImage::Kind::symbol, "plus.rectangle.on.folder"}; }
+
+std::optional<Menu> FinderSync::menu(MenuKind kind) {
+  std::vector<std::filesystem::path> selection;
+  if (kind == MenuKind::items) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
+  const auto displayName = [this](const std::string& application) { return desktop_.workspace.displayName(application); };
+  return MenuBuilder::buildMenu(MenuBuilder::readMenuInputs(kind, std::move(selection), displayName));
+}
 
 void FinderSync::noop(const MenuItem*) {}
 

@@ -7,9 +7,27 @@
 #include "extension/finder_sync.h"
 #include "extension/image_tools.h"
 #include "extension/tags.h"
+#include "images/codec_module.h"
 #include "images/format.h"
 #include "storage/heavy_work_lock.h"
 #include "storage/log.h"
+
+namespace {
+
+// Makes the tool's files from one picture and returns how many. Throws.
+size_t makeFiles(const ImageTools::Tool& tool, const std::filesystem::path& picture) {
+  Images::Codec& codec = Images::codecFor(picture);
+  switch (tool.kind) {
+    case ImageTools::Kind::convert: codec.convert(picture, tool.format); return 1;
+    case ImageTools::Kind::shrink: codec.resize(picture, tool.resize); return 1;
+    case ImageTools::Kind::exportScales: return codec.exportScales(picture).size();
+    case ImageTools::Kind::makeICNS: codec.makeICNS(picture); return 1;
+    case ImageTools::Kind::copyText: return 0;
+  }
+  return 0;
+}
+
+}  // namespace
 
 void FinderSync::imageAction(const MenuItem* sender) {
   const long code = Tags::entry(Tags::of(sender), Tags::Section::imageTools);
@@ -20,7 +38,7 @@ void FinderSync::imageAction(const MenuItem* sender) {
   if (pictures.empty()) return;
 
   const ImageTools::Tool* tool = ImageTools::toolFor(code);
-  if (tool == nullptr || tool->background) {
+  if (tool == nullptr || tool->background()) {
     // One work item per choice, pictures one after another; a failed picture does not stop
     // the others. The host keeps this object alive until background work has ended.
     desktop_.background.async([this, tool, code, pictures = std::move(pictures)] {
@@ -39,7 +57,7 @@ void FinderSync::imageAction(const MenuItem* sender) {
           progress->advance(what, done, pictures.size());
         }
         try {
-          if (tool) made += tool->makeFiles(Images::codecFor(pictures[done]), pictures[done]);
+          if (tool) made += makeFiles(*tool, pictures[done]);
         } catch (const Actions::Failure& failure) {
           problems.push_back(failure.description);
         } catch (const std::exception& error) {

@@ -8,49 +8,39 @@
 #include "actions/failure.h"
 #include "extension/tags.h"
 #include "images/clipboard_texts.h"
-#include "images/codec_module.h"
+#include "images/codec.h"
 
 // The entries of the image submenu, in menu order. The menu builder makes one item per row and
-// the imageAction: handler runs the row whose code the chosen item's tag carries. A new tool is
-// one row here, plus one Images::Codec method where it needs a codec.
+// the imageAction: handler runs the row whose code the chosen item's tag carries, by its kind.
+// A new tool is one row here, plus one Images::Codec method or clipboard text where it needs one.
 namespace ImageTools {
 
 using Pictures = std::vector<std::filesystem::path>;
+
+enum class Kind {
+  convert,       // one file in `format`
+  shrink,        // one smaller file, as `resize` asks
+  exportScales,  // @1x @2x @3x
+  makeICNS,      // an icns icon
+  copyText,      // a text for the clipboard, from `copyText`
+};
 
 struct Tool {
   long code;               // the entry within the image section of the tag
   std::string_view title;
   std::string_view symbol;
   std::string_view group;  // the title of the group it starts, after a separator; empty inside a group
-  bool background;         // runs picture by picture on the background queue, else at once
-  // Background tools: makes files from one picture and returns how many. Throws.
-  size_t (*makeFiles)(Images::Codec& codec, const std::filesystem::path& picture);
-  // Other tools: the text for the clipboard. Throws at the first picture that fails.
-  std::string (*copyText)(const Pictures& pictures);
+  Kind kind;
+  Images::Format::Case format = Images::Format::png;  // convert
+  Images::Resize resize = {};                         // shrink
+  // copyText: the text for the clipboard. Throws at the first picture that fails.
+  std::string (*copyText)(const Pictures& pictures) = nullptr;
+
+  // Files are made picture by picture on the background queue; a text is made at once.
+  constexpr bool background() const { return kind != Kind::copyText; }
 };
 
 namespace detail {
-
-template <Images::Format::Case format>
-size_t convert(Images::Codec& codec, const std::filesystem::path& picture) {
-  codec.convert(picture, format);
-  return 1;
-}
-
-template <Images::Resize::Kind kind, long value>
-size_t shrink(Images::Codec& codec, const std::filesystem::path& picture) {
-  codec.resize(picture, {kind, value});
-  return 1;
-}
-
-inline size_t exportScales(Images::Codec& codec, const std::filesystem::path& picture) {
-  return codec.exportScales(picture).size();
-}
-
-inline size_t makeICNS(Images::Codec& codec, const std::filesystem::path& picture) {
-  codec.makeICNS(picture);
-  return 1;
-}
 
 // No picture measured: an empty clipboard would pass for a copy, so it keeps what it held and
 // the user hears why.
@@ -60,13 +50,9 @@ inline std::string sizes(const Pictures& pictures) {
   return text;
 }
 
-template <bool dataURI>
-std::string base64(const Pictures& pictures) {
-  return Images::base64Lines(pictures, dataURI);
-}
+inline std::string base64(const Pictures& pictures) { return Images::base64Lines(pictures, false); }
+inline std::string dataURI(const Pictures& pictures) { return Images::base64Lines(pictures, true); }
 
-using Images::Format;
-using Images::Resize;
 inline constexpr std::string_view convertSymbol = "arrow.triangle.2.circlepath";
 inline constexpr std::string_view shrinkSymbol = "arrow.down.right.and.arrow.up.left";
 
@@ -76,22 +62,25 @@ namespace Code = Tags::ImageCode;
 static_assert(Code::png == Images::Format::png && Code::jpg == Images::Format::jpg &&
               Code::heic == Images::Format::heic && Code::avif == Images::Format::avif);
 
+using Images::Format, Images::Resize;
+using detail::convertSymbol, detail::shrinkSymbol;
+
 // The convert rows' codes are the raw values of Images::Format, titled "转为 " + its name.
 inline constexpr Tool tools[] = {
-    {Code::png, "转为 PNG", detail::convertSymbol, "", true, detail::convert<detail::Format::png>, nullptr},
-    {Code::jpg, "转为 JPG", detail::convertSymbol, "", true, detail::convert<detail::Format::jpg>, nullptr},
-    {Code::heic, "转为 HEIC", detail::convertSymbol, "", true, detail::convert<detail::Format::heic>, nullptr},
-    {Code::avif, "转为 AVIF", detail::convertSymbol, "", true, detail::convert<detail::Format::avif>, nullptr},
-    {Code::percent50, "缩小到 50%", detail::shrinkSymbol, "缩小", true, detail::shrink<detail::Resize::Kind::percent, 50>, nullptr},
-    {Code::percent25, "缩小到 25%", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::percent, 25>, nullptr},
-    {Code::side2048, "长边缩到 2048", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 2048>, nullptr},
-    {Code::side1024, "长边缩到 1024", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 1024>, nullptr},
-    {Code::side512, "长边缩到 512", detail::shrinkSymbol, "", true, detail::shrink<detail::Resize::Kind::maxSide, 512>, nullptr},
-    {Code::scales, "导出 @1x @2x @3x", "square.stack.3d.up", "导出", true, detail::exportScales, nullptr},
-    {Code::icns, "生成 icns 图标", "app.dashed", "", true, detail::makeICNS, nullptr},
-    {Code::sizes, "拷贝尺寸", "ruler", "拷贝", false, nullptr, detail::sizes},
-    {Code::base64, "拷贝 Base64", "number", "", false, nullptr, detail::base64<false>},
-    {Code::dataURI, "拷贝 Data URI", "link", "", false, nullptr, detail::base64<true>},
+    {Code::png, "转为 PNG", convertSymbol, "", Kind::convert, Format::png},
+    {Code::jpg, "转为 JPG", convertSymbol, "", Kind::convert, Format::jpg},
+    {Code::heic, "转为 HEIC", convertSymbol, "", Kind::convert, Format::heic},
+    {Code::avif, "转为 AVIF", convertSymbol, "", Kind::convert, Format::avif},
+    {Code::percent50, "缩小到 50%", shrinkSymbol, "缩小", Kind::shrink, {}, Resize::percent(50)},
+    {Code::percent25, "缩小到 25%", shrinkSymbol, "", Kind::shrink, {}, Resize::percent(25)},
+    {Code::side2048, "长边缩到 2048", shrinkSymbol, "", Kind::shrink, {}, Resize::maxSide(2048)},
+    {Code::side1024, "长边缩到 1024", shrinkSymbol, "", Kind::shrink, {}, Resize::maxSide(1024)},
+    {Code::side512, "长边缩到 512", shrinkSymbol, "", Kind::shrink, {}, Resize::maxSide(512)},
+    {Code::scales, "导出 @1x @2x @3x", "square.stack.3d.up", "导出", Kind::exportScales},
+    {Code::icns, "生成 icns 图标", "app.dashed", "", Kind::makeICNS},
+    {Code::sizes, "拷贝尺寸", "ruler", "拷贝", Kind::copyText, {}, {}, detail::sizes},
+    {Code::base64, "拷贝 Base64", "number", "", Kind::copyText, {}, {}, detail::base64},
+    {Code::dataURI, "拷贝 Data URI", "link", "", Kind::copyText, {}, {}, detail::dataURI},
 };
 
 static_assert(std::end(tools)[-1].code == Code::dataURI, "codes above the last row are taken for a data URI");

@@ -1,3 +1,5 @@
+#include "extension/menu_builder.h"
+
 #include <algorithm>
 #include <string>
 
@@ -6,12 +8,12 @@
 #include "actions/templates.h"
 #include "companion/ombrix.h"
 #include "extension/editors.h"
-#include "extension/finder_sync.h"
 #include "extension/image_tools.h"
 #include "extension/tags.h"
 #include "images/format.h"
 #include "storage/config_store.h"
 
+namespace MenuBuilder {
 namespace {
 
 constexpr size_t maxTemplates = 40;
@@ -39,8 +41,7 @@ MenuItem parent(std::string title, std::string symbolName, long tag, Menu submen
 // One function per section, in the menu's order; each gives its item, or none when it has
 // nothing to offer.
 
-std::optional<MenuItem> newFileSection(long base) {
-  const auto templates = Actions::templates(maxTemplates);
+std::optional<MenuItem> newFileSection(const std::vector<std::filesystem::path>& templates, long base) {
   if (templates.empty()) return std::nullopt;
   Menu submenu;
   for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
@@ -51,14 +52,12 @@ std::optional<MenuItem> newFileSection(long base) {
 
 MenuItem terminalItem(long base) { return item("在这里打开终端", Action::openTerminal, base, symbol("terminal")); }
 
-std::optional<MenuItem> openWithSection(const std::vector<std::string>& editors, Platform::Workspace& workspace,
-                                        long base) {
+std::optional<MenuItem> openWithSection(const std::vector<Editor>& editors, long base) {
   if (editors.empty()) return std::nullopt;
   Menu submenu;
   for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
-    submenu.items.push_back(item(workspace.displayName(editors[i]), Action::openWith,
-                                 Tags::make(base, Tags::Section::openWith, long(i)),
-                                 MenuImage{MenuImage::Kind::application, editors[i]}));
+    submenu.items.push_back(item(editors[i].name, Action::openWith, Tags::make(base, Tags::Section::openWith, long(i)),
+                                 MenuImage{MenuImage::Kind::application, editors[i].application}));
   return parent("用…打开", "arrow.up.forward.app", base, std::move(submenu));
 }
 
@@ -91,34 +90,55 @@ MenuItem ombrixItem() {
 }
 
 // 剪切 for a selection; 粘贴到这里 with the count of what is cut for a folder, when anything is.
-std::optional<MenuItem> cutPasteSection(bool itemsMenu) {
+std::optional<MenuItem> cutPasteSection(bool itemsMenu, size_t count) {
   if (itemsMenu) return item("剪切", Action::cut, Tags::itemsMenuBase, symbol("scissors"));
-  const size_t count = Actions::cutCount();
   if (count == 0) return std::nullopt;
   return item("粘贴到这里（" + std::to_string(count) + " 项）", Action::paste, 0, symbol("arrow.down.doc"));
 }
 
 }  // namespace
 
-std::optional<Menu> FinderSync::menu(MenuKind kind) {
-  const Config config = ConfigStore::load();
+Inputs readMenuInputs(MenuKind kind, std::vector<std::filesystem::path> selection, const DisplayName& displayName) {
+  Inputs inputs;
+  inputs.kind = kind;
+  inputs.config = ConfigStore::load();
+  const Config& config = inputs.config;
   const bool itemsMenu = kind == MenuKind::items;
-  const long base = Tags::base(kind);
-  std::vector<std::filesystem::path> selection;
-  if (itemsMenu) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
+  if (itemsMenu) inputs.selection = std::move(selection);
+  if (config.showNewFile && !itemsMenu) inputs.templates = Actions::templates(maxTemplates);
+  if (config.showTerminal) inputs.terminalOffered = terminalOffered(config);
+  if (config.showOpenWith) {
+    std::vector<std::string> editors = installedEditors(config);
+    if (editors.size() > maxEditors) editors.resize(maxEditors);
+    for (std::string& application : editors) {
+      std::string name = displayName(application);
+      inputs.editors.push_back({std::move(application), std::move(name)});
+    }
+  }
+  if (config.showOmbrix && itemsMenu) inputs.ombrixInstalled = Ombrix::installed();
+  if (config.showCutPaste && !itemsMenu) inputs.cutCount = Actions::cutCount();
+  return inputs;
+}
+
+std::optional<Menu> buildMenu(const Inputs& inputs) {
+  const Config& config = inputs.config;
+  const bool itemsMenu = inputs.kind == MenuKind::items;
+  const long base = Tags::base(inputs.kind);
 
   Menu top;
   const auto add = [&top](std::optional<MenuItem> entry) {
     if (entry) top.items.push_back(std::move(*entry));
   };
-  if (config.showNewFile && !itemsMenu) add(newFileSection(base));
-  if (config.showTerminal && terminalOffered(config)) add(terminalItem(base));
-  if (config.showOpenWith) add(openWithSection(installedEditors(config), desktop_.workspace, base));
+  if (config.showNewFile && !itemsMenu) add(newFileSection(inputs.templates, base));
+  if (config.showTerminal && inputs.terminalOffered) add(terminalItem(base));
+  if (config.showOpenWith) add(openWithSection(inputs.editors, base));
   if (config.showCopyPath) add(copyPathSection(base));
-  if (config.showImageTools) add(imageToolsSection(selection, base));
-  if (config.showOmbrix && itemsMenu && Ombrix::installed()) add(ombrixItem());
-  if (config.showCutPaste) add(cutPasteSection(itemsMenu));
+  if (config.showImageTools) add(imageToolsSection(inputs.selection, base));
+  if (config.showOmbrix && itemsMenu && inputs.ombrixInstalled) add(ombrixItem());
+  if (config.showCutPaste) add(cutPasteSection(itemsMenu, inputs.cutCount));
 
   if (top.items.empty()) return std::nullopt;
   return top;
 }
+
+}  // namespace MenuBuilder

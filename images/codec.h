@@ -24,8 +24,8 @@ struct Resize {
   Kind kind;
   long value;
 
-  static Resize percent(long n) { return {Kind::percent, n}; }
-  static Resize maxSide(long n) { return {Kind::maxSide, n}; }
+  static constexpr Resize percent(long n) { return {Kind::percent, n}; }
+  static constexpr Resize maxSide(long n) { return {Kind::maxSide, n}; }
   std::string label() const;  // "50%" or "1024"
 };
 

@@ -1,6 +1,6 @@
 // Building a menu through the Dolphin plugin (file items in, QActions out, the previous menu's
 // actions deleted) against the shared layer's menu building alone (Hosts::buildMenu, which is
-// FinderSync::menu on the request) on the same selection, settings and storage root:
+// reads the inputs and builds the menu, as FinderSync::menu does) on the same selection, settings and storage root:
 //   actions() for three files incl. a picture   vs  buildMenu for the items menu
 //   actions() for a click on empty space        vs  buildMenu for the folder's menu
 // and the floor of any Qt plugin: making and deleting the same tree of bare QActions and QMenus.

@@ -13,7 +13,7 @@
 #include "actions/cut_list.h"
 #include "extension/finder_sync.h"
 #include "platform/fake/fake_desktop.h"
-#include "platform/linux/workspace.h"
+#include "platform/linux/launcher.h"
 #include "storage/config_store.h"
 #include "storage/paths.h"
 
@@ -88,7 +88,7 @@ struct Extension {
             desktop.main,       desktop.background, desktop.tasks};
   }
   Platform::Fake::Desktop fake;
-  Platform::Linux::Workspace workspace;
+  Platform::Linux::Launcher workspace;
   FinderSync finder;
 };
 

@@ -1,7 +1,7 @@
 // Building a menu through a file manager's module (file infos in, the host's menu items out)
-// against FinderSync::menu alone on the same selection, settings and storage root:
-//   the items menu of three files incl. a picture   vs  FinderSync::menu(MenuKind::items)
-//   the folder menu of their folder                 vs  FinderSync::menu(MenuKind::container)
+// against the menu builder alone on the same selection, settings and storage root:
+//   the items menu of three files incl. a picture   vs  the items menu read and built
+//   the folder menu of their folder                 vs  the folder menu read and built
 // and the floor of any extension of that host: making and dropping as many bare menu items as
 // the items menu holds.
 // Run: build/bin/<host>_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "extension/finder_sync.h"
-#include "hosts/common/idle_seam.h"
+#include "extension/menu_builder.h"
 #include "host_module.h"
-#include "platform/controller.h"
-#include "platform/linux/workspace.h"
+#include "platform/linux/application_display.h"
 #include "storage/config_store.h"
 
 namespace {
@@ -55,24 +53,10 @@ Setup& setup() {
   return instance;
 }
 
-using Hosts::IdleAlert, Hosts::IdleBackground, Hosts::IdleMainQueue, Hosts::IdlePasteboard,
-    Hosts::IdleTasks;
-
-// FinderSync on the same Linux workspace the module uses, the selection held up front.
-struct DirectExtension {
-  explicit DirectExtension(std::optional<std::vector<fs::path>> selection)
-      : controller(std::move(selection), setup().folder),
-        workspace(tasks),
-        extension({controller, workspace, pasteboard, alert, main, background, tasks}) {}
-  Platform::FixedController controller;
-  IdleTasks tasks;
-  Platform::Linux::Workspace workspace;
-  IdlePasteboard pasteboard;
-  IdleAlert alert;
-  IdleMainQueue main;
-  IdleBackground background;
-  FinderSync extension;
-};
+// The menu as a module builds it, without the host's items.
+std::optional<Menu> builtMenu(MenuKind kind, const std::vector<fs::path>& selection) {
+  return MenuBuilder::buildMenu(MenuBuilder::readMenuInputs(kind, selection, Platform::Linux::applicationName));
+}
 
 void BM_ModuleFileItems(benchmark::State& state) {
   auto& host = HostModules::hostModule();
@@ -84,11 +68,10 @@ void BM_ModuleFileItems(benchmark::State& state) {
 }
 BENCHMARK(BM_ModuleFileItems);
 
-void BM_FinderSyncItemsMenu(benchmark::State& state) {
-  DirectExtension direct(setup().selection);
-  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(MenuKind::items));
+void BM_BuilderItemsMenu(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(builtMenu(MenuKind::items, setup().selection));
 }
-BENCHMARK(BM_FinderSyncItemsMenu);
+BENCHMARK(BM_BuilderItemsMenu);
 
 void BM_ModuleFolderItems(benchmark::State& state) {
   auto& host = HostModules::hostModule();
@@ -101,11 +84,10 @@ void BM_ModuleFolderItems(benchmark::State& state) {
 }
 BENCHMARK(BM_ModuleFolderItems);
 
-void BM_FinderSyncFolderMenu(benchmark::State& state) {
-  DirectExtension direct(std::nullopt);
-  for (auto _ : state) benchmark::DoNotOptimize(direct.extension.menu(MenuKind::container));
+void BM_BuilderFolderMenu(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(builtMenu(MenuKind::container, {}));
 }
-BENCHMARK(BM_FinderSyncFolderMenu);
+BENCHMARK(BM_BuilderFolderMenu);
 
 // The host's items for the menu: separators count where the host makes them, and titled ones
 // where the host makes their groups submenus.
@@ -119,8 +101,7 @@ size_t itemCount(const Menu& menu, const HostModules::HostModule& host) {
 
 void BM_BareHostItems(benchmark::State& state) {
   auto& host = HostModules::hostModule();
-  DirectExtension direct(setup().selection);
-  const size_t count = itemCount(*direct.extension.menu(MenuKind::items), host);
+  const size_t count = itemCount(*builtMenu(MenuKind::items, setup().selection), host);
   std::vector<GObject*> items(count);
   for (auto _ : state) {
     for (auto& item : items) item = host.bareItem();

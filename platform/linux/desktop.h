@@ -5,9 +5,9 @@
 #include "platform/desktop.h"
 #include "platform/linux/alert.h"
 #include "platform/linux/clipboard.h"
-#include "platform/linux/print_pasteboard.h"
+#include "platform/linux/printed_clipboard.h"
 #include "platform/linux/work_queues.h"
-#include "platform/linux/workspace.h"
+#include "platform/linux/launcher.h"
 
 namespace Platform::Linux {
 
@@ -18,12 +18,12 @@ class Desktop {
   // With `print`, clipboard texts are written there instead of to the clipboard. Without
   // `reveals`, new items are not revealed (see revealsFrom).
   explicit Desktop(Controller& controller, std::ostream* print = nullptr, bool reveals = true)
-      : controller_(controller), workspace_(queues, reveals), printer_(print ? *print : std::cout),
+      : controller_(controller), launcher_(queues, reveals), printer_(print ? *print : std::cout),
         print_(print != nullptr) {}
 
   Platform::Desktop seam() {
     Pasteboard& pasteboard = print_ ? static_cast<Pasteboard&>(printer_) : clipboard_;
-    return {controller_, workspace_, pasteboard, alert_, queues, queues.background(), queues};
+    return {controller_, launcher_, pasteboard, alert_, queues, queues.background(), queues};
   }
 
   // Declared first so that it is destroyed last, after waiting for the threads it runs.
@@ -31,9 +31,9 @@ class Desktop {
 
  private:
   Controller& controller_;
-  Workspace workspace_;
+  Launcher launcher_;
   Clipboard clipboard_;
-  PrintPasteboard printer_;
+  PrintedClipboard printer_;
   bool print_;
   Alert alert_;
 };

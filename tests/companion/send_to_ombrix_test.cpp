@@ -10,7 +10,7 @@
 #include "companion/import_server.h"
 #include "extension/finder_sync.h"
 #include "platform/fake/fake_desktop.h"
-#include "platform/linux/workspace.h"
+#include "platform/linux/launcher.h"
 #include "storage/log.h"
 #include "support/commands.h"
 #include "support/logged.h"
@@ -233,7 +233,7 @@ TEST_F(SendToOmbrix, WhenOmbrixCannotBeStartedTheUserIsToldWhy) {
     TestSupport::writeFile(FakeHome::ombrixEntry(),
                            "[Desktop Entry]\nType=Application\nName=Ombrix\nExec=" + program.string() + "\n");
     Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
-    Platform::Linux::Workspace workspace(desktop.queues);
+    Platform::Linux::Launcher workspace(desktop.queues);
     FinderSync sync({desktop.controller, workspace, desktop.pasteboard, desktop.alert, desktop.queues,
                      desktop.queues.background(), desktop.queues, nullptr});
     Log::flush();

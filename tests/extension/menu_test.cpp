@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "actions/cut_list.h"
+#include "extension/menu_builder.h"
 #include "extension_fixture.h"
+#include "storage/config_store.h"
 #include "storage/paths.h"
 
 namespace {
@@ -236,6 +238,43 @@ TEST_F(MenuTest, PicturesAndCutItemsAreLookedAtAfresh) {
   std::filesystem::remove(work / "c2");
   std::filesystem::remove(work / "c3");
   EXPECT_EQ(titles(menu(MenuKind::container)).back(), "拷贝路径");
+}
+
+}  // namespace
+
+namespace {
+
+// The builder alone: nothing named in its inputs exists, so whatever it showed from the disk
+// would differ from what the inputs say.
+TEST(MenuBuilder, BuildsFromItsInputsAlone) {
+  MenuBuilder::Inputs folderInputs;
+  folderInputs.kind = MenuKind::container;
+  folderInputs.config = ConfigStore::defaults();
+  folderInputs.templates = {"/nowhere/Notiz.md", "/nowhere/b.txt"};
+  folderInputs.editors = {{"/nowhere/e.desktop", "Editor X"}};
+  folderInputs.terminalOffered = true;
+  folderInputs.cutCount = 2;
+  const std::optional<Menu> folderMenu = MenuBuilder::buildMenu(folderInputs);
+  ASSERT_TRUE(folderMenu);
+  EXPECT_EQ(titles(folderMenu), (std::vector<std::string>{"新建文件", "在这里打开终端", "用…打开", "拷贝路径",
+                                                          "粘贴到这里（2 项）"}));
+  EXPECT_EQ(titles(*folderMenu->items[0].submenu), (std::vector<std::string>{"Notiz.md", "b.txt"}));
+  const MenuItem& editor = folderMenu->items[2].submenu->items.at(0);
+  EXPECT_EQ(editor.title, "Editor X");
+  EXPECT_EQ(editor.image, (MenuImage{MenuImage::Kind::application, "/nowhere/e.desktop"}));
+
+  MenuBuilder::Inputs itemsInputs = folderInputs;
+  itemsInputs.kind = MenuKind::items;
+  itemsInputs.selection = {"/nowhere/p.png"};
+  itemsInputs.terminalOffered = false;
+  itemsInputs.ombrixInstalled = true;
+  EXPECT_EQ(titles(MenuBuilder::buildMenu(itemsInputs)),
+            (std::vector<std::string>{"用…打开", "拷贝路径", "图片", "发送到 Ombrix", "剪切"}));
+
+  MenuBuilder::Inputs nothing;
+  nothing.config = ConfigStore::defaults();
+  nothing.config.showCopyPath = false;
+  EXPECT_FALSE(MenuBuilder::buildMenu(nothing));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "platform/linux/alert.h"
 #include "platform/linux/work_queues.h"
-#include "platform/linux/workspace.h"
+#include "platform/linux/launcher.h"
 #include "platform/recording.h"
 #include "platform/stand_in_service.h"
 #include "support/temp_dir.h"
@@ -62,7 +62,7 @@ TEST(SessionBus, RevealAsksTheFileManagerToShowTheItems) {
   const std::vector<fs::path> items = {dir / "新文件 1.txt", dir / "it's\nodd & <x>.txt", dir / "-dash"};
   for (const auto& item : items) TestSupport::writeFile(item, "x");
   Platform::Linux::WorkQueues queues;
-  Platform::Linux::Workspace(queues).reveal(items);
+  Platform::Linux::Launcher(queues).reveal(items);
 
   const auto call = fileManager.waitFor("ShowItems");
   ASSERT_TRUE(call);
@@ -84,7 +84,7 @@ TEST(SessionBus, RevealAsksOnlyTheFileManagersThatSelectInTheirOpenWindow) {
   for (const std::string host : {"nemo", "nautilus", "caja", "thunar", "dolphin", ""}) {
     const auto item = dir / ("made from " + host);
     TestSupport::writeFile(item, "x");
-    Platform::Linux::Workspace(queues, Platform::Linux::revealsFrom(host)).reveal({item});
+    Platform::Linux::Launcher(queues, Platform::Linux::revealsFrom(host)).reveal({item});
   }
   const auto last = dir / "made from ";
   ASSERT_TRUE(fileManager.waitFor("ShowItems"));
@@ -149,7 +149,7 @@ TEST(SessionBus, ABusActivatedTerminalIsAskedToOpenTheFolder) {
 
   Platform::Linux::WorkQueues queues;
   std::optional<std::string> result = "completion never ran";
-  Platform::Linux::Workspace(queues).open({folder}, desktopFile.string(),
+  Platform::Linux::Launcher(queues).open({folder}, desktopFile.string(),
                                           [&](const std::optional<std::string>& error) { result = error; });
   queues.runUntilIdle();
   EXPECT_EQ(result, std::nullopt);

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/linux/print_pasteboard.h"
+#include "platform/linux/printed_clipboard.h"
 #include "platform/recording.h"
 #include "support/commands.h"
 #include "support/run_program.h"
@@ -185,9 +185,9 @@ TEST(Clipboard, AnUnreachableClipboardSaysWhy) {
   }
 }
 
-TEST(PrintPasteboard, WritesTheTextAndANewline) {
+TEST(PrintedClipboard, WritesTheTextAndANewline) {
   std::ostringstream out;
-  Platform::Linux::PrintPasteboard printer(out);
+  Platform::Linux::PrintedClipboard printer(out);
   printer.clearContents();
   EXPECT_EQ(printer.setString(kText), std::nullopt);
   EXPECT_EQ(printer.setString("/tmp/a b"), std::nullopt);

@@ -2,27 +2,27 @@
 
 #include <string_view>
 
+#include "platform/linux/application_display.h"
 #include "platform/queues.h"
 #include "platform/workspace.h"
 
 namespace Platform::Linux {
 
-// Starts applications named by a .desktop file (launched through GIO with the items as URIs) or
-// by an executable (spawned with the items as arguments). A terminal given one folder is started
+// The workspace on Linux. Starts applications named by a .desktop file (launched through GIO with
+// the items as URIs) or by an executable (spawned with the items as arguments). A terminal given one folder is started
 // in that folder instead, with no argument. Every start runs as a task of `tasks`, so a host that
 // waits for its tasks also waits for the completion; started programs live on by themselves.
-class Workspace : public Platform::Workspace {
+class Launcher : public Platform::Workspace {
  public:
   // Without `reveals`, reveal() does nothing (see revealsFrom).
-  explicit Workspace(TaskRunner& tasks, bool reveals = true) : tasks_(tasks), reveals_(reveals) {}
+  explicit Launcher(TaskRunner& tasks, bool reveals = true) : tasks_(tasks), reveals_(reveals) {}
 
   void open(const std::vector<std::filesystem::path>& items, const std::string& application,
             Completion done) override;
   void launch(const std::string& application, Completion done) override;
   void reveal(const std::vector<std::filesystem::path>& items) override;
-  // A .desktop file's localised Name; otherwise the file name, less a trailing ".app".
+  // As applicationName and applicationIcon give them.
   std::string displayName(const std::string& application) override;
-  // A .desktop file's Icon (an icon name or an image path); empty otherwise.
   std::string icon(const std::string& application) override;
 
  private:

@@ -8,9 +8,9 @@ namespace Platform::Linux {
 
 // Writes each text given to the clipboard to a stream instead (the command's --print): the text
 // followed by a newline.
-class PrintPasteboard : public Pasteboard {
+class PrintedClipboard : public Pasteboard {
  public:
-  explicit PrintPasteboard(std::ostream& out) : out_(out) {}
+  explicit PrintedClipboard(std::ostream& out) : out_(out) {}
   void clearContents() override {}
   std::optional<std::string> setString(const std::string& text) override;
 

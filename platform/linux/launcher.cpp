@@ -1,11 +1,8 @@
-#include "platform/linux/workspace.h"
-
-#include <glib.h>
+#include "platform/linux/launcher.h"
 
 #include <string_view>
 
 #include "platform/linux/child_process.h"
-#include "platform/linux/desktop_entry.h"
 #include "platform/linux/gio_desktop.h"
 #include "platform/linux/terminals.h"
 #include "platform/own_module.h"
@@ -54,18 +51,18 @@ std::optional<std::string> start(const Items& items, const std::string& applicat
 
 }  // namespace
 
-void Workspace::open(const Items& items, const std::string& application, Completion done) {
+void Launcher::open(const Items& items, const std::string& application, Completion done) {
   tasks_.start([items, application, done = std::move(done)] {
     auto error = start(items, application);
     if (done) done(error);
   });
 }
 
-void Workspace::launch(const std::string& application, Completion done) { open({}, application, std::move(done)); }
+void Launcher::launch(const std::string& application, Completion done) { open({}, application, std::move(done)); }
 
 bool revealsFrom(std::string_view host) { return host.empty() || host == "nautilus" || host == "dolphin"; }
 
-void Workspace::reveal(const Items& items) {
+void Launcher::reveal(const Items& items) {
   if (!reveals_) return;
   // Showing the items is a courtesy: when it cannot be done, the log says why and nothing else.
   std::optional<std::string> failure;
@@ -77,44 +74,8 @@ void Workspace::reveal(const Items& items) {
   if (failure) Log::write("reveal failed: " + *failure);
 }
 
-namespace {
+std::string Launcher::displayName(const std::string& application) { return applicationName(application); }
 
-// Name[<language>] for the first of the user's languages that has one, else Name. Looked up key
-// by key: g_key_file_get_locale_string builds an error text for every language it misses.
-char* localisedName(GKeyFile* file) {
-  for (const char* const* language = g_get_language_names(); *language != nullptr; ++language) {
-    if (std::string_view(*language) == "C") continue;
-    const std::string key = std::string(G_KEY_FILE_DESKTOP_KEY_NAME) + "[" + *language + "]";
-    if (g_key_file_has_key(file, G_KEY_FILE_DESKTOP_GROUP, key.c_str(), nullptr))
-      return g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, key.c_str(), nullptr);
-  }
-  return g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr);
-}
-
-}  // namespace
-
-std::string Workspace::displayName(const std::string& application) {
-  std::string name = std::filesystem::path(application).filename().string();
-  if (isDesktopFile(application)) {
-    // Read only the Name key: the menu asks for every shown editor on every right-click, and a
-    // full application lookup costs several times more than the file read.
-    g_autoptr(GKeyFile) file = loadDesktopEntry(application);
-    g_autofree char* shown = file ? localisedName(file) : nullptr;
-    if (shown != nullptr) return shown;
-    name.resize(name.size() - std::string_view(".desktop").size());
-  } else if (name.size() > 4 && name.ends_with(".app")) {
-    name.resize(name.size() - 4);
-  }
-  return name;
-}
-
-std::string Workspace::icon(const std::string& application) {
-  if (!isDesktopFile(application)) return {};
-  try {
-    return gio().desktopFileIcon(application);
-  } catch (const std::exception&) {
-    return {};  // a menu item without its icon
-  }
-}
+std::string Launcher::icon(const std::string& application) { return applicationIcon(application); }
 
 }  // namespace Platform::Linux

@@ -1,10 +1,10 @@
-#include "platform/linux/print_pasteboard.h"
+#include "platform/linux/printed_clipboard.h"
 
 #include "platform/translation.h"
 
 namespace Platform::Linux {
 
-std::optional<std::string> PrintPasteboard::setString(const std::string& text) {
+std::optional<std::string> PrintedClipboard::setString(const std::string& text) {
   out_ << text << '\n';
   out_.flush();
   if (!out_) return Tr::tr("标准输出写不进去");

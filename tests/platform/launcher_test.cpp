@@ -1,4 +1,4 @@
-#include "platform/linux/workspace.h"
+#include "platform/linux/launcher.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 // A temporary folder with a stand-in application in both forms: a .desktop file whose program is
 // the recorder, and the recorder itself as an executable.
-class WorkspaceTest : public testing::Test {
+class LauncherTest : public testing::Test {
  protected:
   void SetUp() override {
     PlatformTest::recordInto(record_);
@@ -36,7 +36,7 @@ class WorkspaceTest : public testing::Test {
   // Starts the application the way the handlers do and waits for the completion.
   std::optional<std::string> open(const std::vector<fs::path>& items, const std::string& application) {
     std::optional<std::string> result = "completion never ran";
-    workspace_.open(items, application, [&](const std::optional<std::string>& error) { result = error; });
+    launcher_.open(items, application, [&](const std::optional<std::string>& error) { result = error; });
     queues_.runUntilIdle();
     return result;
   }
@@ -64,10 +64,10 @@ class WorkspaceTest : public testing::Test {
   fs::path record_ = dir_ / "record";
   fs::path desktopFile_ = dir_ / "apps" / "recorder.desktop";
   Platform::Linux::WorkQueues queues_;
-  Platform::Linux::Workspace workspace_{queues_};
+  Platform::Linux::Launcher launcher_{queues_};
 };
 
-TEST_F(WorkspaceTest, OddFileNamesArriveUnchangedOneArgumentEach) {
+TEST_F(LauncherTest, OddFileNamesArriveUnchangedOneArgumentEach) {
   const std::vector<fs::path> items = {item("with space.txt"), item("it's \"quoted\" $HOME `x`.txt"),
                                        item("line\nbreak.txt"), item("中文 文件.txt"), item("-leading-dash.txt")};
   std::vector<std::string> expected;
@@ -81,7 +81,7 @@ TEST_F(WorkspaceTest, OddFileNamesArriveUnchangedOneArgumentEach) {
   }
 }
 
-TEST_F(WorkspaceTest, ATerminalGivenOneFolderStartsThereWithoutArguments) {
+TEST_F(LauncherTest, ATerminalGivenOneFolderStartsThereWithoutArguments) {
   const fs::path here = folder("终端 here 'x'");
   writeDesktopFile(dir_ / "apps" / "terminal.desktop",
                    "Name=Terminal\nCategories=System;TerminalEmulator;\nExec=" +
@@ -96,7 +96,7 @@ TEST_F(WorkspaceTest, ATerminalGivenOneFolderStartsThereWithoutArguments) {
   }
 }
 
-TEST_F(WorkspaceTest, OnlyATerminalWithExactlyOneFolderGetsTheFolderAsWorkingDirectory) {
+TEST_F(LauncherTest, OnlyATerminalWithExactlyOneFolderGetsTheFolderAsWorkingDirectory) {
   const fs::path a = folder("a"), b = folder("b"), file = item("note.txt");
   const std::string xterm = executableNamed("xterm");
   struct Case {
@@ -113,11 +113,11 @@ TEST_F(WorkspaceTest, OnlyATerminalWithExactlyOneFolderGetsTheFolderAsWorkingDir
   }
 }
 
-TEST_F(WorkspaceTest, LaunchStartsWithoutDocuments) {
+TEST_F(LauncherTest, LaunchStartsWithoutDocuments) {
   for (const std::string& application : {desktopFile_.string(), executableNamed("editor")}) {
     SCOPED_TRACE(application);
     std::optional<std::string> result = "completion never ran";
-    workspace_.launch(application, [&](const std::optional<std::string>& error) { result = error; });
+    launcher_.launch(application, [&](const std::optional<std::string>& error) { result = error; });
     queues_.runUntilIdle();
     EXPECT_EQ(result, std::nullopt);
     const auto record = waitForRecord(record_);
@@ -126,7 +126,7 @@ TEST_F(WorkspaceTest, LaunchStartsWithoutDocuments) {
   }
 }
 
-TEST_F(WorkspaceTest, StartedProgramsAreNotOurChildrenAndHaveTheirOwnSession) {
+TEST_F(LauncherTest, StartedProgramsAreNotOurChildrenAndHaveTheirOwnSession) {
   for (const std::string& application : {desktopFile_.string(), executableNamed("editor")}) {
     SCOPED_TRACE(application);
     const auto record = opened({item("a.txt")}, application);
@@ -136,7 +136,7 @@ TEST_F(WorkspaceTest, StartedProgramsAreNotOurChildrenAndHaveTheirOwnSession) {
   }
 }
 
-TEST_F(WorkspaceTest, StartedExecutablesDoNotHoldTheStartersInput) {
+TEST_F(LauncherTest, StartedExecutablesDoNotHoldTheStartersInput) {
   // Our standard input becomes a pipe that never ends; a program that inherited it would wait on
   // it forever and write no record.
   int pipeEnds[2];
@@ -152,7 +152,7 @@ TEST_F(WorkspaceTest, StartedExecutablesDoNotHoldTheStartersInput) {
   EXPECT_EQ(record->input, "");
 }
 
-TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
+TEST_F(LauncherTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   // Its program is gone (TryExec), so it does not load; the other one loads but names no program.
   writeDesktopFile(dir_ / "removed.desktop", "Name=Removed\nTryExec=/nowhere/program\nExec=/nowhere/program\n");
   writeDesktopFile(dir_ / "no-exec.desktop", "Name=No program\n");
@@ -174,7 +174,7 @@ TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
     std::mutex mutex;
     std::optional<std::string> error;
     std::thread::id completionThread;
-    workspace_.open({item("a.txt")}, application, [&](const std::optional<std::string>& result) {
+    launcher_.open({item("a.txt")}, application, [&](const std::optional<std::string>& result) {
       std::lock_guard lock(mutex);
       error = result;
       completionThread = std::this_thread::get_id();
@@ -192,7 +192,7 @@ TEST_F(WorkspaceTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   }
 }
 
-TEST_F(WorkspaceTest, DisplayNameAndIcon) {
+TEST_F(LauncherTest, DisplayNameAndIcon) {
   setenv("LANGUAGE", "zh_CN", 1);
   struct Case {
     std::string application, name, icon;
@@ -204,8 +204,8 @@ TEST_F(WorkspaceTest, DisplayNameAndIcon) {
       {"/usr/bin/kate", "kate", ""},
   };
   for (const auto& [application, name, icon] : cases) {
-    EXPECT_EQ(workspace_.displayName(application), name) << application;
-    EXPECT_EQ(workspace_.icon(application), icon) << application;
+    EXPECT_EQ(launcher_.displayName(application), name) << application;
+    EXPECT_EQ(launcher_.icon(application), icon) << application;
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(WorkspaceTest, DisplayNameAndIcon) {
 
 namespace {
 
-TEST_F(WorkspaceTest, RevealWithoutASessionBusDoesNothing) {
+TEST_F(LauncherTest, RevealWithoutASessionBusDoesNothing) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
   const fs::path shown = item("a.txt");
@@ -223,7 +223,7 @@ TEST_F(WorkspaceTest, RevealWithoutASessionBusDoesNothing) {
     return found;
   };
   const auto before = entries();
-  workspace_.reveal({shown});
+  launcher_.reveal({shown});
   // No bus was started for it: nothing appeared in the runtime folder, none is advertised.
   EXPECT_EQ(entries(), before);
   EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
@@ -265,7 +265,7 @@ class FifoWriter {
 // Application entries are read through the bounded reader: a FIFO in place of one, or a file far
 // larger than any real entry, is never read, so it can neither hang nor slow the menu that asks
 // for an editor's name and icon, nor a start.
-TEST_F(WorkspaceTest, EntriesThatAreNotSmallRegularFilesAreNotRead) {
+TEST_F(LauncherTest, EntriesThatAreNotSmallRegularFilesAreNotRead) {
   const fs::path fifo = dir_ / "apps" / "fifo.desktop", huge = dir_ / "apps" / "huge.desktop";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   writeDesktopFile(huge, "Name=Huge\nIcon=huge-icon\nExec=" + PlatformTest::recorderProgram().string() + "\n#" +
@@ -277,8 +277,8 @@ TEST_F(WorkspaceTest, EntriesThatAreNotSmallRegularFilesAreNotRead) {
   };
   for (const auto& [entry, name, reason] : {Case{fifo, "fifo", "不是普通文件"}, Case{huge, "huge", "文件太大"}}) {
     SCOPED_TRACE(entry);
-    EXPECT_EQ(workspace_.displayName(entry), name);
-    EXPECT_EQ(workspace_.icon(entry), "");
+    EXPECT_EQ(launcher_.displayName(entry), name);
+    EXPECT_EQ(launcher_.icon(entry), "");
     EXPECT_EQ(open({item("a.txt")}, entry), "无法启动这个应用：" + entry.string() + "：" + reason);
   }
   EXPECT_FALSE(writer.someoneWaited()) << "the FIFO was opened for reading";
@@ -288,7 +288,7 @@ TEST_F(WorkspaceTest, EntriesThatAreNotSmallRegularFilesAreNotRead) {
 // A session bus that takes the connection and never answers. Starting an application entry (GIO
 // connects to the bus for every start) and revealing files each give up after the bus limit and
 // say why, where before they waited for good.
-TEST_F(WorkspaceTest, ASilentSessionBusCostsALimitedWaitAndALogLine) {
+TEST_F(LauncherTest, ASilentSessionBusCostsALimitedWaitAndALogLine) {
   TestSupport::useFreshRoot();
   TestSupport::SilentSocket bus(dir_ / "bus");
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.busAddress().c_str(), 1);
@@ -297,7 +297,7 @@ TEST_F(WorkspaceTest, ASilentSessionBusCostsALimitedWaitAndALogLine) {
   EXPECT_EQ(open({item("a.txt")}, desktopFile_.string()),
             "无法启动这个应用：" + desktopFile_.string() + "：" + silent);
   EXPECT_TRUE(opened({item("b.txt")}, executableNamed("editor"))) << "an executable needs no bus";
-  workspace_.reveal({item("c.txt")});
+  launcher_.reveal({item("c.txt")});
   EXPECT_THAT(TestSupport::loggedMessages(), testing::Contains("reveal failed: " + silent));
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
