@@ -245,6 +245,7 @@ TEST_F(MenuProviderTest, MenusInTheHostsLanguageLeaveItsTextDomain) {
   saveConfig();
   setenv("TDL_LOCALEDIR", TDL_BUILD_LOCALEDIR, 1);
   ASSERT_NE(setlocale(LC_MESSAGES, "en_US.UTF-8"), nullptr) << "run scripts/install-deps.sh";
+  EXPECT_STREQ(textdomain(nullptr), "messages") << "the module loaded already, and set the domain then";
   textdomain("host-own-domain");
   MenuItems items(host.fileItems(uris({file("a.png")})));
   EXPECT_EQ(topLabels(items), (std::vector<std::string>{"Open Terminal Here", "Copy Path", "Image", "Cut"}));
