@@ -75,14 +75,15 @@ const Platform::MessageCatalog* catalog(Fallback which) {
   return isEnglish ? english : traditional;
 }
 
-// Form `index` from our own reading of a catalogue, or `given` when it has none.
-const char* fromCatalog(const char* msgid, std::size_t index, unsigned long count, const char* given) {
+// The text (for a plural, the form that goes with `count`) from our own reading of a catalogue,
+// or `given` when it has none.
+const char* fromCatalog(const char* msgid, bool plural, unsigned long count, const char* given) {
   const Fallback which = fallback();
   if (which == Fallback::source) return given;
   const Platform::MessageCatalog* found = catalog(which);
   if (found == nullptr) return given;
-  // English has one form for one and another for the rest; Chinese has one form.
-  const std::size_t form = index == 0 ? 0 : which == Fallback::english && count != 1 ? 1 : 0;
+  // English has a form for one and another for the rest; Chinese has one form.
+  const std::size_t form = plural && which == Fallback::english && count != 1 ? 1 : 0;
   const char* text = found->find(msgid, form);
   return text != nullptr ? text : given;
 }
@@ -91,16 +92,25 @@ const char* fromCatalog(const char* msgid, std::size_t index, unsigned long coun
 
 const char* tr(const char* msgid) {
   if (untranslated > 0 || msgid == nullptr || *msgid == '\0') return msgid;
-  bindOnce();
-  const char* text = dgettext(domain, msgid);
-  return text == msgid ? fromCatalog(msgid, 0, 1, msgid) : text;
+  try {
+    bindOnce();
+    const char* text = dgettext(domain, msgid);
+    return text == msgid ? fromCatalog(msgid, false, 1, msgid) : text;
+  } catch (...) {  // no memory for the catalogue: the text as it is
+    return msgid;
+  }
 }
 
 const char* trn(const char* one, const char* many, unsigned long count) {
-  if (untranslated > 0) return count == 1 ? one : many;
-  bindOnce();
-  const char* text = dngettext(domain, one, many, count);
-  return text == one || text == many ? fromCatalog(one, 1, count, text) : text;
+  const char* source = count == 1 ? one : many;
+  if (untranslated > 0) return source;
+  try {
+    bindOnce();
+    const char* text = dngettext(domain, one, many, count);
+    return text == one || text == many ? fromCatalog(one, true, count, text) : text;
+  } catch (...) {
+    return source;
+  }
 }
 
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> values) {
