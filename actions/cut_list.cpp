@@ -22,6 +22,7 @@
 #include "actions/place_item.h"
 #include "actions/url_path.h"
 #include "platform/file_io.h"
+#include "platform/translation.h"
 #include "storage/json_text.h"
 #include "storage/log.h"
 #include "storage/paths.h"
@@ -257,7 +258,7 @@ std::size_t setCut(const std::vector<fs::path>& urls) {
   for (const fs::path& url : urls) {
     const std::string path = standardised(url);
     // The root cannot be moved anywhere; a paste would only fail on it later.
-    if (path == "/") throw Failure("“/”不能剪切");
+    if (path == "/") throw Failure(Tr::tr("“/”不能剪切"));
     if (seen.insert(path).second) once.push_back(url);
   }
 
@@ -265,9 +266,10 @@ std::size_t setCut(const std::vector<fs::path>& urls) {
   fs::create_directories(Paths::root(), ignored);
   // It names the user's files: readable by the user alone.
   if (const int error = Platform::FileIO::saveAtomically(Paths::cut(), encode(once), 0600)) {
-    std::string message = "剪切失败：" + std::error_code(error, std::generic_category()).message();
-    if (!dropOlderList()) message += "；上次剪切的列表没能清掉，粘贴仍会移动那些文件";
-    throw Failure(message);
+    const std::string why = std::error_code(error, std::generic_category()).message();
+    if (!dropOlderList())
+      throw Failure(Tr::format(Tr::tr("剪切失败：%s；上次剪切的列表没能清掉，粘贴仍会移动那些文件"), {why}));
+    throw Failure(Tr::format(Tr::tr("剪切失败：%s"), {why}));
   }
   return once.size();
 }
@@ -297,7 +299,8 @@ std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) 
   std::vector<fs::path> pasted;
   std::string problems;
   const auto problem = [&](const std::string& text) {
-    if (!problems.empty()) problems += "；";
+    // TRANSLATORS: between two problems of one paste.
+    if (!problems.empty()) problems += Tr::tr("；");
     problems += text;
   };
 
@@ -305,8 +308,8 @@ std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) 
   const TemporaryNote note = [&](const fs::path& temporary) {
     Platform::FileIO::saveAtomically(noteOf(claim.file), urlPath(temporary), 0600);
   };
-  const std::string intoItself = "”不能移进它自己里面";
-  constexpr const char* what = "粘贴";
+  const char* intoItself = Tr::tr("“%s”不能移进它自己里面");
+  const char* what = Tr::tr("粘贴");
   size_t done = 0;
   for (; done < items.size(); ++done) {
     const fs::path& item = items[done];
@@ -320,21 +323,21 @@ std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) 
     if (standardised(parent) == destination || sameFolder(parent, into)) {
       pasted.push_back(item);
     } else if (destination == standardItem || destination.starts_with(standardItem + "/")) {
-      problem("“" + name + intoItself);
+      problem(Tr::format(intoItself, {name}));
     } else {
       try {
         pasted.push_back(moveInto(item, into, name, note));
       } catch (const IntoItself&) {
-        problem("“" + name + intoItself);
+        problem(Tr::format(intoItself, {name}));
       } catch (const MoveNotFinished& error) {
-        problem("“" + name + "”：" + error.code().message() + "，完整的一份在“" + urlPath(error.whole) + "”");
+        problem(Tr::format(Tr::tr("“%s”：%s，完整的一份在“%s”"), {name, error.code().message(), urlPath(error.whole)}));
       } catch (const CopyFailed& error) {
         // Inside a folder, the item that stopped the copy is named, as "folder/pipe".
         const fs::path inside = fs::path(standardised(error.item)).lexically_relative(standardItem);
         const std::string shown = inside.empty() || inside == "." ? name : urlPath(fs::path(name) / inside);
-        problem("“" + shown + "”：" + error.code().message());
+        problem(Tr::format(Tr::tr("“%s”：%s"), {shown, error.code().message()}));
       } catch (const std::system_error& error) {
-        problem("“" + name + "”：" + error.code().message());
+        problem(Tr::format(Tr::tr("“%s”：%s"), {name, error.code().message()}));
       }
       ::unlink(noteOf(claim.file).c_str());
     }
@@ -346,7 +349,7 @@ std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) 
   }
   if (done < items.size())
     Log::write("paste stopped after " + std::to_string(done) + " of " + std::to_string(items.size()) + " item(s)");
-  if (!problems.empty()) throw Failure("有文件没移过去：" + problems);
+  if (!problems.empty()) throw Failure(Tr::format(Tr::tr("有文件没移过去：%s"), {problems}));
   return pasted;
 }
 

@@ -15,6 +15,7 @@
 #include "actions/place_item.h"
 #include "actions/url_path.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +72,8 @@ std::vector<fs::path> templates(std::size_t first) {
 }
 
 fs::path newFile(const fs::path& from, const fs::path& in) {
-  std::string wanted = "未命名";
+  // TRANSLATORS: the name of a new file made from a template, before its extension.
+  std::string wanted = Tr::tr("未命名");
   // An extension holding a line feed or another control character is no real extension, and
   // would carry that character into the new file's name.
   const std::string extension = baseAndExtension(lastComponent(from)).second;
@@ -85,7 +87,7 @@ fs::path newFile(const fs::path& from, const fs::path& in) {
     // the template that editing the new file would change.
     made = copyInto(fs::canonical(from), in, wanted);
   } catch (const std::system_error& error) {
-    throw Failure("新建文件失败：" + error.code().message());
+    throw Failure(Tr::format(Tr::tr("新建文件失败：%s"), {error.code().message()}));
   }
   // Both times become now (Linux has no settable birth time; the copy's own is already now).
   ::utimensat(AT_FDCWD, made.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);

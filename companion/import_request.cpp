@@ -12,13 +12,14 @@
 #include "companion/import_wire.h"
 #include "companion/importer.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 
 namespace Ombrix::detail {
 namespace {
 
 constexpr long defaultTimeoutMs = 120'000;
 constexpr size_t answerLimit = 16 * 1024 * 1024;
-constexpr const char* tooLarge = "Ombrix 的回答太大了";
+constexpr const char* tooLarge = Tr::trNoop("Ombrix 的回答太大了");
 
 // TDL_OMBRIX_TIMEOUT_MS, a user setting (README, `tandrel run --help`), sets another time-out.
 // Anything but a positive whole number leaves the normal 120 seconds.
@@ -128,7 +129,7 @@ Outcome post(const std::vector<std::filesystem::path>& urls, const Endpoint& end
   }
 
   const CURLcode code = curl_easy_perform(c);
-  if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) throw Problem::failed(tooLarge);
+  if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) throw Problem::failed(Tr::tr(tooLarge));
   if (code == CURLE_ABORTED_BY_CALLBACK) throw Problem::stopped();
   if (unreachable(code, c)) throw Problem::notRunning();
   if (code != CURLE_OK) {

@@ -5,6 +5,7 @@
 
 #include "companion/import_wire.h"
 #include "companion/json_number.h"
+#include "platform/translation.h"
 #include "storage/json_limits.h"
 #include "storage/json_text.h"
 
@@ -156,7 +157,7 @@ std::string requestBody(const std::vector<std::filesystem::path>& urls) {
       // Linux names may be any bytes; say which one, with the bad bytes shown as U+FFFD.
       std::string shown = compact(json(url.filename().string()), json::error_handler_t::replace);
       shown = json::parse(shown).get<std::string>();
-      throw Problem::failed("“" + shown + "”的路径不是 UTF-8 文本，无法交给 Ombrix");
+      throw Problem::failed(Tr::format(Tr::tr("“%s”的路径不是 UTF-8 文本，无法交给 Ombrix"), {shown}));
     }
     items.push_back(std::move(item));
   }
@@ -168,10 +169,10 @@ std::string requestBody(const std::vector<std::filesystem::path>& urls) {
 Outcome outcomeFrom(long status, const std::string& body) {
   // The body is read before the status: a refusal carries its reason in it.
   Answer answer = read(body);
-  if (status != 200) throw Problem::failed(answer.error.value_or("Ombrix 拒绝了请求"));
+  if (status != 200) throw Problem::failed(answer.error.value_or(Tr::tr("Ombrix 拒绝了请求")));
   // No count of files can be below zero: such an answer is not one to report as a result.
   if (answer.added < 0 || answer.duplicates < 0 || answer.failed < 0)
-    throw Problem::failed("Ombrix 的回答有误（数量是负数）");
+    throw Problem::failed(Tr::tr("Ombrix 的回答有误（数量是负数）"));
 
   Outcome outcome;
   outcome.added = answer.added;

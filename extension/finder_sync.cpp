@@ -4,6 +4,7 @@
 
 #include "actions/failure.h"
 #include "extension/menu_builder.h"
+#include "platform/translation.h"
 #include "storage/log.h"
 #include "storage/paths.h"
 
@@ -16,7 +17,7 @@ FinderSync::FinderSync(Platform::Desktop desktop) : desktop_(desktop) {
 
 std::string FinderSync::toolbarItemName() { return "Tandrel"; }
 
-std::string FinderSync::toolbarItemToolTip() { return "新建文件、打开终端、拷贝路径"; }
+std::string FinderSync::toolbarItemToolTip() { return Tr::tr("新建文件、打开终端、拷贝路径"); }
 
 MenuImage FinderSync::toolbarItemImage() { return {MenuImage::Kind::symbol, "plus.rectangle.on.folder"}; }
 
@@ -61,7 +62,7 @@ bool FinderSync::isDirectory(const std::filesystem::path& url) {
 void FinderSync::putOnClipboard(const std::string& text) {
   desktop_.pasteboard.clearContents();
   if (const std::optional<std::string> why = desktop_.pasteboard.setString(text))
-    report(Actions::Failure("无法访问剪贴板：" + *why));
+    report(Actions::Failure(Tr::format(Tr::tr("无法访问剪贴板：%s"), {*why})));
 }
 
 void FinderSync::report(const std::exception& error) {

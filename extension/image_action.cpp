@@ -9,6 +9,7 @@
 #include "extension/tags.h"
 #include "images/codec_module.h"
 #include "images/format.h"
+#include "platform/translation.h"
 #include "storage/heavy_work_lock.h"
 #include "storage/log.h"
 
@@ -43,7 +44,7 @@ void FinderSync::imageAction(const MenuItem* sender) {
     // the others. The host keeps this object alive until background work has ended.
     desktop_.background.async([this, tool, code, pictures = std::move(pictures)] {
       Platform::Progress* progress = desktop_.progress;
-      const std::string what = tool ? std::string(tool->title) : "图片";
+      const std::string what = Tr::tr(tool ? tool->title : "图片");
       // HEIC and AVIF encodes take gigabytes each: one such batch of this user runs at a time.
       std::optional<Paths::HeavyWorkLock> turn;
       if (tool && (tool->code == Images::Format::heic || tool->code == Images::Format::avif))

@@ -11,6 +11,7 @@
 #include "extension/image_tools.h"
 #include "extension/tags.h"
 #include "images/format.h"
+#include "platform/translation.h"
 #include "storage/config_store.h"
 
 namespace MenuBuilder {
@@ -47,10 +48,10 @@ std::optional<MenuItem> newFileSection(const std::vector<std::filesystem::path>&
   for (size_t i = 0; i < templates.size() && i < maxTemplates; ++i)
     submenu.items.push_back(item(templates[i].filename().string(), Action::newFile,
                                  Tags::make(base, Tags::Section::newFile, long(i)), symbol("doc")));
-  return parent("新建文件", "doc.badge.plus", base, std::move(submenu));
+  return parent(Tr::tr("新建文件"), "doc.badge.plus", base, std::move(submenu));
 }
 
-MenuItem terminalItem(long base) { return item("在这里打开终端", Action::openTerminal, base, symbol("terminal")); }
+MenuItem terminalItem(long base) { return item(Tr::tr("在这里打开终端"), Action::openTerminal, base, symbol("terminal")); }
 
 std::optional<MenuItem> openWithSection(const std::vector<Editor>& editors, long base) {
   if (editors.empty()) return std::nullopt;
@@ -58,18 +59,18 @@ std::optional<MenuItem> openWithSection(const std::vector<Editor>& editors, long
   for (size_t i = 0; i < editors.size() && i < maxEditors; ++i)
     submenu.items.push_back(item(editors[i].name, Action::openWith, Tags::make(base, Tags::Section::openWith, long(i)),
                                  MenuImage{MenuImage::Kind::application, editors[i].application}));
-  return parent("用…打开", "arrow.up.forward.app", base, std::move(submenu));
+  return parent(Tr::tr("用…打开"), "arrow.up.forward.app", base, std::move(submenu));
 }
 
 MenuItem copyPathSection(long base) {
   Menu submenu;
   submenu.items = {
-      item("完整路径", Action::copyPath, style(base, Actions::PathStyle::full), symbol("folder")),
-      item("以 ~ 开头的路径", Action::copyPath, style(base, Actions::PathStyle::tilde), symbol("house")),
-      item("名称", Action::copyPath, style(base, Actions::PathStyle::name), symbol("textformat")),
-      item("终端里可用的路径", Action::copyPath, style(base, Actions::PathStyle::shell), symbol("terminal")),
+      item(Tr::tr("完整路径"), Action::copyPath, style(base, Actions::PathStyle::full), symbol("folder")),
+      item(Tr::tr("以 ~ 开头的路径"), Action::copyPath, style(base, Actions::PathStyle::tilde), symbol("house")),
+      item(Tr::tr("名称"), Action::copyPath, style(base, Actions::PathStyle::name), symbol("textformat")),
+      item(Tr::tr("终端里可用的路径"), Action::copyPath, style(base, Actions::PathStyle::shell), symbol("terminal")),
   };
-  return parent("拷贝路径", "doc.on.clipboard", base, std::move(submenu));
+  return parent(Tr::tr("拷贝路径"), "doc.on.clipboard", base, std::move(submenu));
 }
 
 std::optional<MenuItem> imageToolsSection(const std::vector<std::filesystem::path>& selection, long base) {
@@ -77,23 +78,24 @@ std::optional<MenuItem> imageToolsSection(const std::vector<std::filesystem::pat
     return std::nullopt;
   Menu submenu;
   for (const ImageTools::Tool& tool : ImageTools::tools) {
-    if (!tool.group.empty()) submenu.items.push_back(MenuItem::separatorItem(std::string(tool.group)));
-    submenu.items.push_back(item(std::string(tool.title), Action::imageAction,
+    if (*tool.group != '\0') submenu.items.push_back(MenuItem::separatorItem(Tr::tr(tool.group)));
+    submenu.items.push_back(item(Tr::tr(tool.title), Action::imageAction,
                                  Tags::make(base, Tags::Section::imageTools, tool.code),
                                  symbol(std::string(tool.symbol))));
   }
-  return parent("图片", "photo", base, std::move(submenu));
+  return parent(Tr::tr("图片"), "photo", base, std::move(submenu));
 }
 
 MenuItem ombrixItem() {
-  return item("发送到 Ombrix", Action::sendToOmbrix, Tags::itemsMenuBase, symbol("tray.and.arrow.down"));
+  return item(Tr::tr("发送到 Ombrix"), Action::sendToOmbrix, Tags::itemsMenuBase, symbol("tray.and.arrow.down"));
 }
 
 // 剪切 for a selection; 粘贴到这里 with the count of what is cut for a folder, when anything is.
 std::optional<MenuItem> cutPasteSection(bool itemsMenu, size_t count) {
-  if (itemsMenu) return item("剪切", Action::cut, Tags::itemsMenuBase, symbol("scissors"));
+  if (itemsMenu) return item(Tr::tr("剪切"), Action::cut, Tags::itemsMenuBase, symbol("scissors"));
   if (count == 0) return std::nullopt;
-  return item("粘贴到这里（" + std::to_string(count) + " 项）", Action::paste, 0, symbol("arrow.down.doc"));
+  return item(Tr::format(Tr::trn("粘贴到这里（%zu 项）", "粘贴到这里（%zu 项）", count), {std::to_string(count)}),
+              Action::paste, 0, symbol("arrow.down.doc"));
 }
 
 }  // namespace

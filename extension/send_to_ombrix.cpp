@@ -4,6 +4,7 @@
 #include "actions/failure.h"
 #include "companion/ombrix.h"
 #include "extension/finder_sync.h"
+#include "platform/translation.h"
 #include "storage/log.h"
 
 namespace {
@@ -40,8 +41,13 @@ std::string outcomeMessage(const Ombrix::Outcome& outcome) {
 std::string failedSendMessage(const std::vector<std::filesystem::path>& items, const std::string& why) {
   std::string names;
   if (items.size() <= namedItems)
-    for (const auto& item : items) names += (names.empty() ? "“" : "、“") + item.filename().string() + "”";
-  return names + (names.empty() ? "" : " ") + "发送到 Ombrix 失败：" + shortened(why);
+    for (const auto& item : items) {
+      // TRANSLATORS: between the quoted names of the items a send to Ombrix failed for.
+      if (!names.empty()) names += Tr::tr("、");
+      names += "“" + item.filename().string() + "”";
+    }
+  if (names.empty()) return Tr::format(Tr::tr("发送到 Ombrix 失败：%s"), {shortened(why)});
+  return Tr::format(Tr::tr("%s 发送到 Ombrix 失败：%s"), {names, shortened(why)});
 }
 
 }  // namespace
@@ -50,22 +56,23 @@ void FinderSync::startOmbrix() {
   const auto application = Ombrix::application();
   if (!application) {  // removed since the menu was shown
     Log::write("launch ombrix failed: not installed");
-    report(Actions::Failure("Ombrix 没有在运行，也没能打开它：找不到 ombrix.desktop"));
+    report(Actions::Failure(Tr::tr("Ombrix 没有在运行，也没能打开它：找不到 ombrix.desktop")));
     return;
   }
   // The start's outcome comes as soon as the program runs or cannot be run; the user is told
   // then, never that Ombrix was opened when it was not.
   desktop_.workspace.launch(application->string(), [this, app = application->string()](const auto& error) {
     if (!error) {
-      report(Actions::Failure("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。"));
+      report(Actions::Failure(Tr::tr("Ombrix 没有在运行，已经帮你打开了，等它启动好再试一次。")));
       return;
     }
     Log::write("launch " + app + " failed: " + *error);
     // The user knows which application this is about: only the reason is shown.
     std::string why = *error;
-    const std::string about = "无法启动这个应用：" + app + "：";
+    // The launcher's own message, as it words it in this language, up to its reason.
+    const std::string about = Tr::format(Tr::tr("无法启动这个应用：%s：%s"), {app, ""});
     if (why.starts_with(about)) why.erase(0, about.size());
-    report(Actions::Failure("Ombrix 没有在运行，也没能打开它：" + why));
+    report(Actions::Failure(Tr::format(Tr::tr("Ombrix 没有在运行，也没能打开它：%s"), {why})));
   });
 }
 
@@ -77,7 +84,7 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
   desktop_.tasks.start([this, items = std::move(items)] {
     Platform::Progress* progress = desktop_.progress;
     // Ombrix answers once for the whole send: the progress shows from when it runs to its answer.
-    if (progress != nullptr) progress->advance("发送到 Ombrix", 0, items.size());
+    if (progress != nullptr) progress->advance(Tr::tr("发送到 Ombrix"), 0, items.size());
     struct EndProgress {
       Platform::Progress* progress;
       ~EndProgress() {

@@ -12,19 +12,18 @@
 #include "images/named_failure.h"
 #include "platform/file_io.h"
 #include "platform/mime_registry.h"
+#include "platform/translation.h"
 
 namespace Images {
 namespace {
 
 // Ten million bytes, as the user reads "10 MB"; it also bounds the work on the calling thread.
 constexpr std::size_t sizeLimit = 10'000'000;
-constexpr std::string_view tooLarge = "超过 10 MB，转成 Base64 太长了";
-constexpr std::string_view unreadable = "读取失败";
 
 // The most text all pictures of one request put on the clipboard together: far more than any
 // use of a data URI needs, and a bound on the memory that one choice of the menu may take.
 constexpr std::size_t totalLimit = std::size_t(64) << 20;
-constexpr std::string_view tooLongInAll = "Base64 文字合计超过 64 MB，太长了，剪贴板没有改动";
+constexpr const char* tooLongInAll = Tr::trNoop("Base64 文字合计超过 64 MB，太长了，剪贴板没有改动");
 
 constexpr std::size_t encodedLength(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
 
@@ -78,14 +77,14 @@ namespace {
 void appendPictureText(std::string& out, const std::filesystem::path& url, bool dataURI) {
   // Regular files only: a FIFO would block the read, a device such as /dev/zero never ends.
   const Platform::FileIO::WholeFile file = Platform::FileIO::readWhole(url, sizeLimit);
-  if (file.status == Platform::FileIO::WholeFile::Status::tooLarge) throw fail(url, tooLarge);
+  if (file.status == Platform::FileIO::WholeFile::Status::tooLarge) throw fail(url, Tr::tr("“%s”超过 10 MB，转成 Base64 太长了"));
   if (file.status == Platform::FileIO::WholeFile::Status::failed)  // gone, closed to us: say so
-    throw fail(url, std::string(unreadable) + "：" + std::generic_category().message(file.error));
-  if (!file.ok()) throw fail(url, unreadable);
+    throw fail(url, Tr::tr("“%s”读取失败：%s"), std::generic_category().message(file.error));
+  if (!file.ok()) throw fail(url, Tr::tr("“%s”读取失败"));
 
   const std::string prefix = dataURI ? "data:" + mimeType(url) + ";base64," : std::string();
   if (out.size() + prefix.size() + encodedLength(file.bytes.size()) > totalLimit)
-    throw Actions::Failure(std::string(tooLongInAll));
+    throw Actions::Failure(Tr::tr(tooLongInAll));
   out += prefix;
   appendBase64(out, file.bytes);
 }

@@ -5,6 +5,7 @@
 
 #include "images/named_failure.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 
 namespace Images {
 
@@ -18,7 +19,7 @@ Codec& codecFor(const std::filesystem::path& source) {
   try {
     return codecModule();
   } catch (const std::exception& error) {
-    throw fail(source, "读取失败：图片模块无法载入（" + std::string(error.what()) + "）");
+    throw fail(source, Tr::tr("“%s”读取失败：图片模块无法载入（%s）"), error.what());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "images/vips_codec.h"
 #include "images/picture_read.h"
 #include "images/picture_write.h"
+#include "platform/translation.h"
 
 using vips::VImage;
 
@@ -55,12 +56,12 @@ std::filesystem::path VipsCodec::makeICNS(const std::filesystem::path& source) {
   std::vector<Icns::Element> elements;
   for (const int side : sides) {
     const std::string_view type = Icns::pngTypeForSide(side);
-    if (type.empty()) throw fail(source, "不能输出为 icns");
+    if (type.empty()) throw fail(source, Tr::tr("“%s”不能输出为 icns"));
     try {
       elements.push_back({std::string(type), pngBytes(rendering(picture, side))});
     } catch (const vips::VError&) {
       vips_error_clear();
-      throw fail(source, "生成 icns 失败");
+      throw fail(source, Tr::tr("“%s”生成 icns 失败"));
     }
   }
 
@@ -69,9 +70,9 @@ std::filesystem::path VipsCodec::makeICNS(const std::filesystem::path& source) {
     return Actions::placeNewFile(source.parent_path(), source.stem().string() + ".icns", 0666,
                                  [&](int descriptor) { writeBytes(descriptor, bytes); });
   } catch (const std::system_error& error) {
-    throw fail(source, "生成 icns 失败：" + error.code().message());
+    throw fail(source, Tr::tr("“%s”生成 icns 失败：%s"), error.code().message());
   } catch (const std::exception&) {
-    throw fail(source, "生成 icns 失败");
+    throw fail(source, Tr::tr("“%s”生成 icns 失败"));
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "platform/translation.h"
+
 namespace Images {
 
-Actions::Failure fail(const std::filesystem::path& url, std::string_view message) {
-  return Actions::Failure("\u201c" + url.filename().string() + "\u201d" + std::string(message));
+Actions::Failure fail(const std::filesystem::path& url, const char* pattern, std::string_view reason) {
+  return Actions::Failure(Tr::format(pattern, {url.filename().string(), reason}));
 }
 
 }  // namespace Images

@@ -7,7 +7,8 @@
 
 namespace Images {
 
-// "“name”" + message, naming the file's last path component, as every picture failure reads.
-Actions::Failure fail(const std::filesystem::path& url, std::string_view message);
+// A picture failure naming the file's last path component: `pattern` is the translated message,
+// with %s for the name and a second %s for `reason`, if it has one ("“%s”读取失败：%s").
+Actions::Failure fail(const std::filesystem::path& url, const char* pattern, std::string_view reason = {});
 
 }  // namespace Images

@@ -5,6 +5,7 @@
 #include "images/format.h"
 #include "images/icns.h"
 #include "platform/file_io.h"
+#include "platform/translation.h"
 
 using vips::VImage;
 
@@ -84,20 +85,20 @@ std::optional<Header> measure(const std::filesystem::path& url) {
 
 VImage load(const std::filesystem::path& url, std::optional<long> maxSide) {
   const std::optional<Header> header = measure(url);
-  if (!header) throw fail(url, "不是能读的图片");
+  if (!header) throw fail(url, Tr::tr("“%s”不是能读的图片"));
   return load(url, *header, maxSide);
 }
 
 VImage load(const std::filesystem::path& url, const Header& header, std::optional<long> maxSide) {
   const long longest = std::max(header.displayed.width, header.displayed.height);
-  if (longest < 1) throw fail(url, "不是能读的图片");
+  if (longest < 1) throw fail(url, Tr::tr("“%s”不是能读的图片"));
   if (!withinPixelLimit(header.displayed.width, header.displayed.height))
-    throw fail(url, std::string("读取失败") + tooManyPixels);
+    throw fail(url, Tr::tr("“%s”读取失败：图片超过 2.68 亿像素"));
   const int limit = int(std::clamp(maxSide ? std::min(longest, *maxSide) : longest, 1L, 10000000L));
   try {
     if (header.loader == "icns") {
       const std::optional<Icns::Image> icon = icnsImage(url);
-      if (!icon) throw fail(url, "读取失败");
+      if (!icon) throw fail(url, Tr::tr("“%s”读取失败"));
       if (!icon->encoded.empty()) {
         // The image reads the bytes in place, and they go with this scope: the icon is decoded
         // now. Loaded as a plain picture, so that a cut-off payload fails as a cut-off file does.
@@ -120,7 +121,7 @@ VImage load(const std::filesystem::path& url, const Header& header, std::optiona
     return VImage::thumbnail(url.c_str(), limit, thumbnailOptions(limit));
   } catch (const vips::VError&) {
     vips_error_clear();
-    throw fail(url, "读取失败");
+    throw fail(url, Tr::tr("“%s”读取失败"));
   }
 }
 
@@ -129,7 +130,7 @@ VImage decoded(const std::filesystem::path& url, const VImage& picture) {
     return picture.copy_memory();
   } catch (const vips::VError&) {
     vips_error_clear();
-    throw fail(url, "读取失败");
+    throw fail(url, Tr::tr("“%s”读取失败"));
   }
 }
 

@@ -21,7 +21,6 @@ bool startVips();
 // megapixels: more than any camera or scan gives). The check is made on the header, before a
 // decoder spends any memory, so a small file claiming huge sides costs nothing.
 inline constexpr long long maxPixels = 16383LL * 16383LL;
-inline constexpr const char* tooManyPixels = "：图片超过 2.68 亿像素";
 
 // True when a picture of these sides may be decoded or encoded.
 inline bool withinPixelLimit(long long width, long long height) {

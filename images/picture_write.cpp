@@ -11,6 +11,7 @@
 #include "images/named_failure.h"
 #include "images/picture_read.h"
 #include "platform/file_io.h"
+#include "platform/translation.h"
 
 using vips::VImage;
 using vips::VOption;
@@ -128,21 +129,21 @@ void encode(VImage& picture, Format format, int descriptor) {
 std::filesystem::path write(VImage& picture, const std::filesystem::path& folder, const std::string& name,
                             Format format) {
   if (!withinPixelLimit(picture.width(), picture.height()))
-    throw fail(Actions::freeURL(folder, name), std::string("写入失败") + tooManyPixels);
+    throw fail(Actions::freeURL(folder, name), Tr::tr("“%s”写入失败：图片超过 2.68 亿像素"));
   try {
     return Actions::placeNewFile(folder, name, 0666,
                                  [&](int descriptor) { encode(picture, format, descriptor); });
   } catch (const NoEncoder&) {
-    throw fail(Actions::freeURL(folder, name), "不能输出为 " + std::string(format.name()));
+    throw fail(Actions::freeURL(folder, name), Tr::tr("“%s”不能输出为 %s"), format.name());
   } catch (const std::system_error& error) {
-    throw fail(Actions::freeURL(folder, name), "写入失败：" + error.code().message());
+    throw fail(Actions::freeURL(folder, name), Tr::tr("“%s”写入失败：%s"), error.code().message());
   } catch (const vips::VError& error) {
     const std::string reason = systemReason(error.what());
     vips_error_clear();
-    if (!reason.empty()) throw fail(Actions::freeURL(folder, name), "写入失败：" + reason);
+    if (!reason.empty()) throw fail(Actions::freeURL(folder, name), Tr::tr("“%s”写入失败：%s"), reason);
   } catch (const std::exception&) {
   }
-  throw fail(Actions::freeURL(folder, name), "写入失败");
+  throw fail(Actions::freeURL(folder, name), Tr::tr("“%s”写入失败"));
 }
 
 VImage rgba8(const VImage& picture) {

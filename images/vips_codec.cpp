@@ -12,6 +12,7 @@
 #include "images/picture_read.h"
 #include "images/picture_write.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 
 namespace Images::Vips {
 namespace {
@@ -21,7 +22,7 @@ std::string baseOf(const std::filesystem::path& source) { return source.stem().s
 
 Header measured(const std::filesystem::path& source) {
   const std::optional<Header> header = measure(source);
-  if (!header) throw fail(source, "不是能读的图片");
+  if (!header) throw fail(source, Tr::tr("“%s”不是能读的图片"));
   return *header;
 }
 
@@ -61,12 +62,12 @@ bool isOtherThanRegular(const std::filesystem::path& url) {
 }  // namespace
 
 void VipsCodec::ready(const std::filesystem::path& source) {
-  if (isOtherThanRegular(source)) throw fail(source, "读取失败");
+  if (isOtherThanRegular(source)) throw fail(source, Tr::tr("“%s”读取失败"));
   // A picture that went away, or is closed to us, says so instead of passing for a broken one.
   const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw fail(source, "读取失败：" + std::generic_category().message(errno));
+  if (fd < 0) throw fail(source, Tr::tr("“%s”读取失败：%s"), std::generic_category().message(errno));
   ::close(fd);
-  if (!startVips()) throw fail(source, "读取失败：libvips 无法启动");
+  if (!startVips()) throw fail(source, Tr::tr("“%s”读取失败：libvips 无法启动"));
 }
 
 std::optional<PixelSize> VipsCodec::pixelSize(const std::filesystem::path& url) {
@@ -90,7 +91,7 @@ std::filesystem::path VipsCodec::resize(const std::filesystem::path& source, Res
     const std::int64_t product = std::int64_t(request.value) * longest;
     target = product >= 100 ? product / 100 : 1;
   }
-  if (target >= longest) throw fail(source, "已经不大于 " + request.label() + "，不用缩小");
+  if (target >= longest) throw fail(source, Tr::tr("“%s”已经不大于 %s，不用缩小"), request.label());
 
   const Format format = Format::of(source).value_or(Format::png);
   const std::string name = baseOf(source) + " " + request.label() + "." + std::string(format.ext());

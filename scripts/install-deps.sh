@@ -4,15 +4,17 @@
 # left alone.
 #   install-deps.sh                          install what this machine lacks
 #   install-deps.sh --list [build] [RELEASE]  print the packages (or only the build group), one a line
+#   install-deps.sh --locales                 print the locales it generates, one a line
 set -euo pipefail
 
 list=no group=all release=
 while [ $# -gt 0 ]; do
   case $1 in
     --list) list=yes ;;
+    --locales) list=locales ;;
     build) group=build ;;
     bookworm|trixie) release=$1 ;;
-    *) echo "usage: install-deps.sh [--list [build] [bookworm|trixie]]" >&2; exit 2 ;;
+    *) echo "usage: install-deps.sh [--list [build] [bookworm|trixie] | --locales]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -29,7 +31,7 @@ fi
 
 # build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
 build=(
-  build-essential cmake ninja-build pkg-config scdoc bash-completion
+  build-essential cmake ninja-build pkg-config scdoc bash-completion gettext
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libglib2.0-dev libxcb1-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
   extra-cmake-modules
@@ -45,6 +47,8 @@ packages=(
   xvfb xauth dbus dbus-x11 icnsutils bindfs
   # tests: the installed packages' manual page
   man-db
+  # tests: the English and Traditional Chinese menus are checked in their own locales (below)
+  locales
   # tests: a private user database (the companion endpoint lives under the real home)
   libnss-wrapper
   # tests: the core built with clang against libc++ (scripts/test.sh --libcxx)
@@ -65,6 +69,12 @@ case $release in
     packages+=(libheif-plugin-x265 libheif-plugin-aomenc) ;;
 esac
 
+# The locales the translation tests run in (UTF-8), generated when absent.
+locales=(en_US zh_TW)
+if [ "$list" = locales ]; then
+  printf '%s\n' "${locales[@]}"
+  exit 0
+fi
 if [ "$list" = yes ]; then
   if [ "$group" = build ]; then printf '%s\n' "${build[@]}"; else printf '%s\n' "${build[@]}" "${packages[@]}"; fi
   exit 0
@@ -74,10 +84,19 @@ missing=()
 for p in "${build[@]}" "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+absent=()
+for l in "${locales[@]}"; do
+  locale -a 2>/dev/null | grep -qx "$l.utf8" || absent+=("$l")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#absent[@]} -eq 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for l in "${absent[@]}"; do
+  "${sudo[@]}" localedef -i "$l" -c -f UTF-8 -A /usr/share/locale/locale.alias "$l.UTF-8"
+done

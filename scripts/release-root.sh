@@ -41,6 +41,7 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
     if mmdebstrap --variant=minbase --quiet --include="$(IFS=,; echo "${packages[*]}")" \
          --aptopt='Acquire::Retries "5"' \
          --customize-hook='chroot "$1" apt-get clean' \
+         --customize-hook="for l in $("$top/scripts/install-deps.sh" --locales | tr '\n' ' '); do chroot \"\$1\" localedef -i \$l -c -f UTF-8 \$l.UTF-8; done" \
          "$release" "$root.new" "$mirror" >&2; then
       break
     fi

@@ -60,12 +60,12 @@ case "$mode" in
   --thread-quick|all)
     # The suites that finish quickly under the thread sanitizer. The others wait on GLib, libvips
     # and the codecs, which are not instrumented: `--thread` runs them all, for a long look.
-    quick=(storage_tests actions_tests images_core_tests fuzz_icns fuzz_config fuzz_cut_list fuzz_import_answer
-           fuzz_escape_controls fuzz_entry_program fuzz_path_list fuzz_action_text)
+    quick=(storage_tests actions_tests images_core_tests translation_tests fuzz_icns fuzz_config fuzz_cut_list
+           fuzz_import_answer fuzz_escape_controls fuzz_entry_program fuzz_path_list fuzz_action_text fuzz_message_catalog)
     cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread >/dev/null
     cmake --build "$top/build-tsan" --target "${quick[@]}" -- -j2
     # Suites in the same folders that were not built here are left out by name.
-    for dir in tests/storage tests/actions tests/images fuzz; do
+    for dir in tests/storage tests/actions tests/images tests/translation fuzz; do
       TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/$dir" -j2 --output-on-failure --timeout 300 \
         -E '_NOT_BUILT$|^fuzz_replay\.api_json$|^stop_run_tests$'
     done ;;&
@@ -75,8 +75,8 @@ case "$mode" in
     CC=clang CXX=clang++ CXXFLAGS=-stdlib=libc++ LDFLAGS=-stdlib=libc++ \
       cmake -S "$top" -B "$top/build-libcxx" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_GTEST_SOURCE=ON \
             -DTANDREL_DOLPHIN=OFF >/dev/null
-    cmake --build "$top/build-libcxx" --target tandrel storage_tests actions_tests images_core_tests -- -j2
-    for dir in tests/storage tests/actions tests/images; do
+    cmake --build "$top/build-libcxx" --target tandrel storage_tests actions_tests images_core_tests translation_tests -- -j2
+    for dir in tests/storage tests/actions tests/images tests/translation; do
       ctest --test-dir "$top/build-libcxx/$dir" -j2 --output-on-failure --timeout 300 -E '_NOT_BUILT$|^stop_run_tests$'
     done ;;&
   --package|all)

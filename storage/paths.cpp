@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/translation.h"
 #include "storage/root_rule.h"
 
 namespace Paths {
@@ -99,7 +100,8 @@ void ensure() {
       if (!it->path().filename().string().starts_with('.')) return;
     }
   }
-  createEmptyFile(folder / "文本文件.txt");
+  // TRANSLATORS: the name of the plain text template, made once in the templates folder.
+  createEmptyFile(folder / Tr::tr("文本文件.txt"));
   createEmptyFile(folder / "Markdown.md");
 }
 

@@ -1,6 +1,7 @@
 // `tandrel`: plays the file manager's part. It builds the menu a file manager would show, or
 // runs one of its items, and returns only when every piece of work the item started has ended.
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "platform/escape_controls.h"
 #include "platform/linux/alert.h"
 #include "platform/linux/stop_signals.h"
+#include "platform/translation.h"
 #include "storage/log.h"
 
 namespace {
@@ -57,7 +59,8 @@ int runItem(const Arguments& arguments) {
       menu = extension.menu(arguments.kind);
       const MenuItem* now = menu ? findByTag(*menu, sender.action, sender.tag) : nullptr;
       if (now == nullptr || now->title != *arguments.seen) {
-        extension.report(Actions::Failure("菜单已经变了：“" + *arguments.seen + "”不在原来的位置，什么也没做。请重新打开菜单。"));
+        extension.report(Actions::Failure(
+            Tr::format(Tr::tr("菜单已经变了：“%s”不在原来的位置，什么也没做。请重新打开菜单。"), {*arguments.seen})));
         desktop.waitUntilIdle();
         Log::flush();
         return 1;
@@ -67,6 +70,12 @@ int runItem(const Arguments& arguments) {
     if (arguments.seen) throw UsageError("--seen goes with ACTION:TAG");
     menu = extension.menu(arguments.kind);
     chosen = menu ? findByTitles(*menu, arguments.item) : nullptr;
+    if (chosen == nullptr) {
+      // A path of titles in Simplified Chinese names the same item in every language.
+      Tr::Untranslated source;
+      menu = extension.menu(arguments.kind);
+      chosen = menu ? findByTitles(*menu, arguments.item) : nullptr;
+    }
     if (chosen == nullptr || chosen->action == Action::none)
       throw UsageError("no menu item \"" + arguments.item + "\" here; 'tandrel menu' lists them");
   }
@@ -80,6 +89,9 @@ int runItem(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages in the user's language and character set; numbers, and so JSON, stay as C writes them.
+  setlocale(LC_MESSAGES, "");
+  setlocale(LC_CTYPE, "");
   // Every verb waits for its log lines before it returns, so a writer thread would only add its start.
   Log::writeOnCallingThread();
   std::vector<std::string> words(argv + 1, argv + argc);

@@ -8,6 +8,7 @@
 #include "platform/escape_controls.h"
 #include "platform/linux/alert.h"
 #include "platform/linux/child_process.h"
+#include "platform/translation.h"
 #include "storage/log.h"
 
 namespace Hosts {
@@ -74,7 +75,7 @@ void run(const Choice& choice) noexcept {
       Log::write("error: cannot start " + command + ": " + *error);
       // The work was to happen in that process, which would have said what went wrong; without it
       // the user would see nothing at all. The alert also writes to the file manager's stderr.
-      Platform::Linux::Alert().show("Tandrel", "没能启动 Tandrel：" + *error);
+      Platform::Linux::Alert().show("Tandrel", Tr::format(Tr::tr("没能启动 Tandrel：%s"), {*error}));
     }
   } catch (const std::exception& error) {
     g_message("Tandrel: %s", Platform::escapeControls(error.what()).c_str());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/linux/timed_bus.h"
+#include "platform/translation.h"
 
 namespace Platform::Linux {
 namespace {
@@ -60,18 +61,18 @@ class BusProgress::Shown {
   }
 
   void show(const State& state) {
-    const std::string text = state.waiting ? state.what + "：等待另一批转换完成…"
-                                           : state.what + "：" + std::to_string(state.done) + " / " +
-                                                 std::to_string(state.total);
+    const std::string count = std::to_string(state.done) + " / " + std::to_string(state.total);
+    // TRANSLATORS: a batch's progress, as "转为 AVIF：12 / 40".
+    const std::string text = state.waiting ? Tr::format(Tr::tr("%s：等待另一批转换完成…"), {state.what})
+                                           : Tr::format(Tr::tr("%s：%zu / %zu"), {state.what, std::to_string(state.done),
+                                                                                 std::to_string(state.total)});
     const guint32 percent = state.total > 0 ? guint32(state.done * 100 / state.total) : 0;
     if (!job_.empty()) {
       GVariantBuilder properties;
       g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
       g_variant_builder_add(&properties, "{sv}", "title", stringHint(state.what.c_str()));
       g_variant_builder_add(&properties, "{sv}", "infoMessage",
-                            stringHint(state.waiting ? "等待另一批转换完成…"
-                                                     : (std::to_string(state.done) + " / " +
-                                                        std::to_string(state.total)).c_str()));
+                            stringHint(state.waiting ? Tr::tr("等待另一批转换完成…") : count.c_str()));
       if (!state.waiting) g_variant_builder_add(&properties, "{sv}", "percent", g_variant_new_uint32(percent));
       // The job view's update expects no reply; without a callback none is asked for.
       g_dbus_connection_call(bus_, jobViewServer, job_.c_str(), jobView, "update",
@@ -85,7 +86,7 @@ class BusProgress::Shown {
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     if (actions_) {
       g_variant_builder_add(&actions, "s", "stop");
-      g_variant_builder_add(&actions, "s", "停止");
+      g_variant_builder_add(&actions, "s", Tr::tr("停止"));
     }
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));

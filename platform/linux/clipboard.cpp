@@ -9,6 +9,7 @@
 
 #include "platform/linux/child_process.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 
 namespace Platform::Linux {
 namespace {
@@ -36,19 +37,19 @@ std::optional<std::string> copyProgram() {
 }  // namespace
 
 std::optional<std::string> Clipboard::setString(const std::string& text) {
-  if (!isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY")) return "没有图形会话";
+  if (!isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY")) return Tr::tr("没有图形会话");
   const auto program = copyProgram();
-  if (!program) return "找不到 wl-copy";
+  if (!program) return Tr::tr("找不到 wl-copy");
   const std::string tool = std::filesystem::path(*program).filename().string();
   // Both hand the text to a copy of themselves that serves it and return at once; the limit
   // only guards against a display that does not answer.
   switch (runWithInput({*program}, text, std::chrono::seconds(5))) {
     case RunOutcome::exited: return std::nullopt;
-    case RunOutcome::notStarted: return tool + " 无法启动";
-    case RunOutcome::failed: return tool + " 没有收下文字";
+    case RunOutcome::notStarted: return Tr::format(Tr::tr("%s 无法启动"), {tool});
+    case RunOutcome::failed: return Tr::format(Tr::tr("%s 没有收下文字"), {tool});
     case RunOutcome::timedOut: break;
   }
-  return tool + " 5 秒内没有收下文字";
+  return Tr::format(Tr::tr("%s 5 秒内没有收下文字"), {tool});
 }
 
 }  // namespace Platform::Linux

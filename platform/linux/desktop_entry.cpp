@@ -1,6 +1,7 @@
 #include "platform/linux/desktop_entry.h"
 
 #include "platform/file_io.h"
+#include "platform/translation.h"
 
 namespace Platform::Linux {
 
@@ -10,8 +11,8 @@ GKeyFile* loadDesktopEntry(const std::string& path, std::string* why) {
   if (!file.ok()) {
     if (why != nullptr) {
       switch (file.status) {
-        case WholeFile::Status::notRegular: *why = "不是普通文件"; break;
-        case WholeFile::Status::tooLarge: *why = "文件太大"; break;
+        case WholeFile::Status::notRegular: *why = Tr::tr("不是普通文件"); break;
+        case WholeFile::Status::tooLarge: *why = Tr::tr("文件太大"); break;
         default: *why = g_strerror(file.error); break;
       }
     }

@@ -14,6 +14,7 @@
 #include "platform/linux/terminals.h"
 #include "platform/linux/timed_bus.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 
 namespace Platform::Linux {
 namespace {
@@ -55,8 +56,8 @@ std::string programProblem(GKeyFile* entry) {
   if (program.empty()) return {};
   g_autofree char* found = g_find_program_in_path(program.c_str());
   if (found != nullptr) return {};
-  if (program.find('/') == std::string::npos || access(program.c_str(), F_OK) != 0) return "找不到 " + program;
-  return program + " 不能执行";
+  if (program.find('/') == std::string::npos || access(program.c_str(), F_OK) != 0) return Tr::format(Tr::tr("找不到 %s"), {program});
+  return Tr::format(Tr::tr("%s 不能执行"), {program});
 }
 
 // Null when it cannot be read or does not describe an installed application (its TryExec program
@@ -117,7 +118,9 @@ class GioDesktopModule final : public GioDesktop {
   std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) override {
     std::string why;
     g_autoptr(GDesktopAppInfo) info = applicationOf(application, why);
-    if (!info) return "无法启动这个应用：" + application + (why.empty() ? "" : "：" + why);
+    if (!info)
+      return why.empty() ? Tr::format(Tr::tr("无法启动这个应用：%s"), {application})
+                         : Tr::format(Tr::tr("无法启动这个应用：%s：%s"), {application, why});
 
     const auto folder = isTerminal(info) ? terminalFolder(items) : std::nullopt;
     // A D-Bus activated application is started by the bus, not by us, so a working directory
@@ -133,7 +136,7 @@ class GioDesktopModule final : public GioDesktop {
     // here first, within a limit, the connection is made when GIO asks for it.
     g_autoptr(GDBusConnection) bus = nullptr;
     if (hasSessionBus() && !(bus = sessionBusWithin(busLimit, why)))
-      return "无法启动这个应用：" + application + "：" + why;
+      return Tr::format(Tr::tr("无法启动这个应用：%s：%s"), {application, why});
     if (busName && bus) return activate(bus, *busName, uriTexts);
 
     g_autoptr(GList) uris = nullptr;  // the texts stay owned by uriTexts

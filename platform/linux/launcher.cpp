@@ -6,6 +6,7 @@
 #include "platform/linux/gio_desktop.h"
 #include "platform/linux/terminals.h"
 #include "platform/own_module.h"
+#include "platform/translation.h"
 
 namespace Platform::Linux {
 namespace {
@@ -14,7 +15,7 @@ using Items = std::vector<std::filesystem::path>;
 
 bool isDesktopFile(const std::string& application) { return application.ends_with(".desktop"); }
 
-std::string missing(const std::string& application) { return "没有这个应用：" + application; }
+std::string missing(const std::string& application) { return Tr::format(Tr::tr("没有这个应用：%s"), {application}); }
 
 bool exists(const std::string& path) {
   std::error_code ignored;

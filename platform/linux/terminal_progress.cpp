@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/translation.h"
+
 namespace Platform::Linux {
 
 TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO) == 1) {}
@@ -20,7 +22,7 @@ void TerminalProgress::advance(const std::string& what, size_t done, size_t tota
 }
 
 void TerminalProgress::waiting(const std::string& what) {
-  if (terminal_) draw(what + "：等待另一批转换完成…", false);
+  if (terminal_) draw(Tr::format(Tr::tr("%s：等待另一批转换完成…"), {what}), false);
 }
 
 void TerminalProgress::end() {

@@ -1,6 +1,7 @@
 #include "platform/linux/timed_bus.h"
 
 #include "platform/linux/session_bus.h"
+#include "platform/translation.h"
 
 namespace Platform::Linux {
 namespace {
@@ -59,7 +60,8 @@ GAsyncResult* within(milliseconds limit, bool& timedOut, Start start) {
 }
 
 std::string noAnswer(milliseconds limit) {
-  return "会话总线在 " + std::to_string((limit.count() + 999) / 1000) + " 秒内没有应答";
+  const auto seconds = (limit.count() + 999) / 1000;
+  return Tr::format(Tr::trn("会话总线在 %ld 秒内没有应答", "会话总线在 %ld 秒内没有应答", seconds), {std::to_string(seconds)});
 }
 
 std::string takeMessage(GError* error) {
@@ -72,7 +74,7 @@ std::string takeMessage(GError* error) {
 
 GDBusConnection* sessionBusWithin(milliseconds limit, std::string& why) {
   if (!hasSessionBus()) {
-    why = "没有会话总线";
+    why = Tr::tr("没有会话总线");
     return nullptr;
   }
   bool timedOut = false;

@@ -358,3 +358,76 @@ TEST_F(CommandTest, UsageErrorsGiveStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `text` holds a CJK ideograph or full-width punctuation (U+3000-303F, U+FF00-FFEF).
+bool holdsChinese(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length && at + i < text.size(); ++i) point = point << 6 | (text[at + i] & 0x3F);
+    if ((point >= 0x4E00 && point <= 0x9FFF) || (point >= 0x3000 && point <= 0x303F) ||
+        (point >= 0xFF00 && point <= 0xFFEF))
+      return true;
+    at += length;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(CommandTest, MenusInTheUsersLanguage) {
+  const std::string catalogues = "TDL_LOCALEDIR=" TDL_BUILD_LOCALEDIR;
+  const auto in = [&](const char* locale) { return std::vector<std::string>{catalogues, "LC_ALL=" + std::string(locale)}; };
+  std::filesystem::create_directories(work / "folder");
+  const auto picture = file("photo.png"), a = file("a.txt"), b = file("b.txt");
+  // The default templates are named in the language of the first menu: English here, so that
+  // no Chinese file name shows in the English menus.
+  const auto english = run({"menu", picture.string()}, {}, in("en_US.UTF-8"));
+  EXPECT_EQ(run({"run", "Cut", a.string(), b.string()}, {}, in("en_US.UTF-8")).status, 0);
+
+  const std::vector<std::vector<std::string>> selections = {
+      {"menu", picture.string()}, {"menu", "--target", (work / "folder").string()}, {"menu", a.string(), b.string()}};
+  for (const auto& selection : selections) {
+    const std::string shown = run(selection, {}, in("en_US.UTF-8")).out;
+    EXPECT_FALSE(holdsChinese(shown)) << shown;
+    const std::string today = run(selection, {}, {"TDL_LOCALEDIR=/nonexistent"}).out;
+    EXPECT_TRUE(holdsChinese(today)) << today;
+    EXPECT_EQ(run(selection, {}, {catalogues}).out, today) << "the C locale reads as without catalogues";
+    const std::string traditional = run(selection, {}, in("zh_TW.UTF-8")).out;
+    EXPECT_TRUE(holdsChinese(traditional));
+    EXPECT_NE(traditional, today) << traditional;
+    // LANGUAGE comes before the locale, and Simplified Chinese is the source itself.
+    EXPECT_EQ(run(selection, {}, {catalogues, "LC_ALL=en_US.UTF-8", "LANGUAGE=zh_CN"}).out, today);
+  }
+  EXPECT_NE(english.out.find("Image    [noop"), std::string::npos) << english.out;
+  EXPECT_NE(english.out.find("  Convert to PNG    [imageAction: 14001]"), std::string::npos) << english.out;
+  const auto folder = run({"menu", "--target", (work / "folder").string()}, {}, in("en_US.UTF-8")).out;
+  EXPECT_NE(folder.find("Paste Here (2 Items)    [paste: 0]"), std::string::npos) << folder;
+  EXPECT_NE(folder.find("  Text File.txt    [newFile:"), std::string::npos) << folder;
+
+  // A language without a catalogue gets English; an item is found by its title in the language
+  // shown and in Simplified Chinese.
+  const auto german = run({"run", "Copy Path/Name", "--print", picture.string()}, {},
+                          {catalogues, "LC_ALL=en_US.UTF-8", "LANGUAGE=de"});
+  EXPECT_EQ(german.out, "photo.png\n") << german.err;
+  const auto source = run({"run", "拷贝路径/名称", "--print", picture.string()}, {}, in("zh_TW.UTF-8"));
+  EXPECT_EQ(source.out, "photo.png\n") << source.err;
+  const auto unknown = run({"run", "Copy Path/Nom", picture.string()}, {}, in("en_US.UTF-8"));
+  EXPECT_EQ(unknown.status, 2);
+}
+
+TEST_F(CommandTest, MessagesInTheUsersLanguage) {
+  const std::vector<std::string> english = {"TDL_LOCALEDIR=" TDL_BUILD_LOCALEDIR, "LC_ALL=en_US.UTF-8"};
+  std::filesystem::create_directories(work / "Photos" / "inside");
+  EXPECT_EQ(run({"run", "cut:10000", (work / "Photos").string()}).status, 0);
+  const auto pasted = run({"run", "paste:0", "--target", (work / "Photos" / "inside").string()}, {}, english);
+  EXPECT_EQ(pasted.status, 1);
+  EXPECT_EQ(pasted.err, "Tandrel: Some files were not moved: “Photos” cannot be moved into itself\n");
+
+  const auto unreadable = run({"run", "Image/Convert to JPG", file("broken.png").string()}, {}, english);
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err, "Tandrel: “broken.png” is not a readable image\n");
+}

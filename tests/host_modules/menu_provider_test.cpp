@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <libintl.h>
+#include <locale.h>
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -235,6 +237,19 @@ TEST_F(MenuProviderTest, ItemsAwayFromTheLocalFileSystemGetNoMenu) {
     EXPECT_EQ(host.folderItems(folder), nullptr) << folder;
   // The same local item still gets its menu.
   EXPECT_FALSE(MenuItems(host.fileItems({local})).empty());
+}
+
+// The module speaks the file manager's language through its own text domain and leaves the
+// host's own domain as it was.
+TEST_F(MenuProviderTest, MenusInTheHostsLanguageLeaveItsTextDomain) {
+  saveConfig();
+  setenv("TDL_LOCALEDIR", TDL_BUILD_LOCALEDIR, 1);
+  ASSERT_NE(setlocale(LC_MESSAGES, "en_US.UTF-8"), nullptr) << "run scripts/install-deps.sh";
+  EXPECT_STREQ(textdomain(nullptr), "messages") << "the module loaded already, and set the domain then";
+  textdomain("host-own-domain");
+  MenuItems items(host.fileItems(uris({file("a.png")})));
+  EXPECT_EQ(topLabels(items), (std::vector<std::string>{"Open Terminal Here", "Copy Path", "Image", "Cut"}));
+  EXPECT_STREQ(textdomain(nullptr), "host-own-domain");
 }
 
 size_t startsLogged() { return size_t(std::ranges::count(TestSupport::loggedMessages(), "extension started")); }

@@ -42,6 +42,11 @@ expect 2 '' tandrel run 图 notes.txt
 expect 2 '图片/缩小到 50%\n图片/缩小到 25%' tandrel run 图片/缩小 "$work/photos/my photo.png"
 expect 2 '图片/缩小到 50%' tandrel run '图片/缩小到\ 5' 'my\ photo.png'
 expect 4 '图片/' tandrel run --kind items 图 'my\ photo.png'
+# In English, the titles the English menu shows (the catalogues lie beside the command, as installed).
+export LC_ALL=en_US.UTF-8 TDL_LOCALEDIR="$(dirname "$tandrel")/../share/locale"
+expect 2 'Image/' tandrel run Im 'my\ photo.png'
+expect 2 'Image/Shrink to 50%\nImage/Shrink to 25%' tandrel run Image/Sh 'my\ photo.png'
+unset LC_ALL TDL_LOCALEDIR
 # Without a selection: the folder's menu.
 expect 2 '新建文件/' tandrel run 新
 expect 2 '新建文件/Markdown.md' tandrel run 新建文件/M

@@ -41,6 +41,16 @@ base64 -d >"$work/photo.png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAA
 LD_DEBUG=files /usr/bin/tandrel run '图片/转为 JPG' "$work/photo.png" 2>"$work/loader.txt" ||
   fail "the installed command could not convert a picture: $(grep -v '^ *[0-9]*:' "$work/loader.txt")"
 [ -f "$work/photo.jpg" ] || fail "no photo.jpg was written"
+# The installed catalogues: English and Traditional Chinese menus, each found in its own place.
+for language in en zh_TW; do
+  [ -f "/usr/share/locale/$language/LC_MESSAGES/tandrel.mo" ] || fail "no $language catalogue installed"
+done
+(cd "$work" && LANG=en_US.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"Image"' ||
+  fail "the installed command's English menu for a picture has no Image"
+(cd "$work" && LANG=zh_TW.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"圖片"' ||
+  fail "the installed command's Traditional Chinese menu for a picture has no 圖片"
+LANG=en_US.UTF-8 /usr/bin/tandrel run 'Image/Convert to PNG' "$work/photo.jpg" 2>"$work/convert.txt" ||
+  fail "the installed command could not run an item by its English title: $(cat "$work/convert.txt")"
 loaded=$(sed -n 's/.*file=\([^ ]*libtandrel-images\.so\) .*generating link map.*/\1/p' "$work/loader.txt" | head -n 1)
 same "the image module loaded" "$private/libtandrel-images.so" "$(realpath -m "${loaded:-none}")"
 # HEIC and AVIF need libheif's encoders, which are packages of their own on Debian 13.
