@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "companion/fake_home.h"
 #include "companion/ombrix.h"
+#include "fakes/fake_home.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
