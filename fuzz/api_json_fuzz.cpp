@@ -1,5 +1,5 @@
 // Ombrix's api.json, read through the real endpoint lookup from a stand-in home that the
-// user database gives this process (see tests/companion/fake_home.h).
+// user database gives this process (see tests/fakes/fake_home.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
