@@ -1,12 +1,12 @@
 // Ombrix's api.json, read through the real endpoint lookup from a stand-in home that the
-// user database gives this process (see tests/companion/fake_home.h).
+// user database gives this process (see tests/fakes/fake_home.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "companion/fake_home.h"
 #include "companion/ombrix.h"
+#include "fakes/fake_home.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,7 +12,7 @@
 
 #include "actions/cut_list.h"
 #include "extension/finder_sync.h"
-#include "platform/fake/fake_desktop.h"
+#include "fakes/fake_desktop.h"
 #include "platform/linux/launcher.h"
 #include "storage/config_store.h"
 #include "storage/paths.h"

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "actions/failure.h"
+#include "fakes/fake_desktop.h"
 #include "file_fixtures.h"
-#include "platform/fake/fake_desktop.h"
 #include "storage/paths.h"
 #include "support/logged.h"
 #include "support/temp_dir.h"

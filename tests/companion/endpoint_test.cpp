@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/fake_home.h"
 #include "companion/ombrix.h"
 #include "companion/ombrix_places.h"
+#include "fakes/fake_home.h"
 #include "storage/application_folders.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "companion/fake_home.h"
 #include "companion/import_server.h"
 #include "companion/ombrix.h"
+#include "fakes/fake_home.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "companion/fake_home.h"
 #include "companion/import_server.h"
 #include "extension/finder_sync.h"
-#include "platform/fake/fake_desktop.h"
+#include "fakes/fake_desktop.h"
+#include "fakes/fake_home.h"
 #include "platform/linux/launcher.h"
 #include "storage/log.h"
 #include "support/commands.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "extension/finder_sync.h"
-#include "platform/fake/fake_desktop.h"
+#include "fakes/fake_desktop.h"
 #include "storage/config.h"
 #include "support/temp_dir.h"
 

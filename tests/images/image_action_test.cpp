@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "extension/finder_sync.h"
+#include "fakes/fake_desktop.h"
 #include "images/picture_fixtures.h"
-#include "platform/fake/fake_desktop.h"
 #include "storage/heavy_work_lock.h"
 #include "storage/log.h"
 #include "storage/paths.h"

@@ -1,4 +1,4 @@
-#include "companion/fake_home.h"
+#include "fakes/fake_home.h"
 
 #include <unistd.h>
 
