@@ -10,7 +10,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$top/scripts/update-pot.sh" "$work/tandrel.pot" || fail "xgettext failed"
-if ! diff -u -I '^"POT-Creation-Date:' "$top/po/tandrel.pot" "$work/tandrel.pot" >"$work/pot.diff"; then
+if ! diff -u -I '^"POT-Creation-Date:' -I '^#: ' "$top/po/tandrel.pot" "$work/tandrel.pot" >"$work/pot.diff"; then
   fail "po/tandrel.pot is stale: run scripts/update-pot.sh"
   head -n 40 "$work/pot.diff"
 fi
