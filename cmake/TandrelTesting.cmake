@@ -17,7 +17,10 @@ function(tandrel_add_suite name)
   if(suite_PREFIX)
     set(prefix TEST_PREFIX "${suite_PREFIX}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${prefix} PROPERTIES TIMEOUT 120)
+  # The tests expect the texts of the C locale unless they choose a language themselves: the
+  # command finds its catalogues beside it and would otherwise speak the developer's language.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${prefix}
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT LC_ALL=C.UTF-8)
 endfunction()
 
 # How one GTK file manager loads its built module and describes files (the host's `driver`

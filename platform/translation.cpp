@@ -21,6 +21,11 @@ constexpr const char* domain = "tandrel";
 
 thread_local int untranslated = 0;
 
+std::string& chosenFolder() {
+  static std::string folder;
+  return folder;
+}
+
 void bindOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -154,7 +159,10 @@ Untranslated::~Untranslated() { --untranslated; }
 
 std::string localeFolder() {
   const char* set = std::getenv("TDL_LOCALEDIR");
-  return set != nullptr && *set != '\0' ? set : TANDREL_LOCALEDIR;
+  if (set != nullptr && *set != '\0') return set;
+  return chosenFolder().empty() ? TANDREL_LOCALEDIR : chosenFolder();
 }
+
+void useLocaleFolder(std::string folder) { chosenFolder() = std::move(folder); }
 
 }  // namespace Tr

@@ -37,7 +37,12 @@ class Untranslated {
   Untranslated& operator=(const Untranslated&) = delete;
 };
 
-// The folder of the catalogues: $TDL_LOCALEDIR when set, else the installed one.
+// The folder of the catalogues: $TDL_LOCALEDIR when set, else the one given to
+// useLocaleFolder, else the installed one.
 std::string localeFolder();
+
+// A program that knows where its catalogues lie (the command: beside its own bin/ folder, in the
+// build tree as when installed) says so before its first text, while it runs one thread.
+void useLocaleFolder(std::string folder);
 
 }  // namespace Tr

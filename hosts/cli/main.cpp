@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "actions/failure.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
   // Messages in the user's language and character set; numbers, and so JSON, stay as C writes them.
   setlocale(LC_MESSAGES, "");
   setlocale(LC_CTYPE, "");
+  // <prefix>/bin/tandrel reads <prefix>/share/locale, which the build tree lays out the same way.
+  std::error_code noProgram;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noProgram);
+  if (!noProgram) Tr::useLocaleFolder((program.parent_path().parent_path() / "share" / "locale").string());
   // Every verb waits for its log lines before it returns, so a writer thread would only add its start.
   Log::writeOnCallingThread();
   std::vector<std::string> words(argv + 1, argv + argc);

@@ -402,6 +402,8 @@ TEST_F(CommandTest, MenusInTheUsersLanguage) {
     // LANGUAGE comes before the locale, and Simplified Chinese is the source itself.
     EXPECT_EQ(run(selection, {}, {catalogues, "LC_ALL=en_US.UTF-8", "LANGUAGE=zh_CN"}).out, today);
   }
+  // Without TDL_LOCALEDIR the command reads the catalogues beside it, laid out as when installed.
+  EXPECT_EQ(run({"menu", picture.string()}, {}, {"LC_ALL=en_US.UTF-8"}).out, english.out);
   EXPECT_NE(english.out.find("Image    [noop"), std::string::npos) << english.out;
   EXPECT_NE(english.out.find("  Convert to PNG    [imageAction: 14001]"), std::string::npos) << english.out;
   const auto folder = run({"menu", "--target", (work / "folder").string()}, {}, in("en_US.UTF-8")).out;
