@@ -23,7 +23,9 @@ done
 
 mirror=${TANDREL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 mapfile -t packages < <({ "$top/scripts/install-deps.sh" --list "$release"; printf '%s\n' ccache ca-certificates "${extra[@]}"; } | sort -u)
-key=$(printf '%s\n' "$mirror" "${packages[@]}" | sha256sum | cut -c1-12)
+mapfile -t locales < <("$top/scripts/install-deps.sh" --locales)
+# A root is made again when its packages or its locales change.
+key=$(printf '%s\n' "$mirror" "${packages[@]}" "${locales[@]}" | sha256sum | cut -c1-12)
 roots=$top/build-roots
 # Roots with extra packages are kept apart from the plain one: trixie.KEY, trixie+EXTRAS.KEY.
 name=$release
@@ -41,7 +43,7 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
     if mmdebstrap --variant=minbase --quiet --include="$(IFS=,; echo "${packages[*]}")" \
          --aptopt='Acquire::Retries "5"' \
          --customize-hook='chroot "$1" apt-get clean' \
-         --customize-hook="for l in $("$top/scripts/install-deps.sh" --locales | tr '\n' ' '); do chroot \"\$1\" localedef -i \$l -c -f UTF-8 \$l.UTF-8; done" \
+         --customize-hook="for l in ${locales[*]}; do chroot \"\$1\" localedef -i \$l -c -f UTF-8 \$l.UTF-8; done" \
          "$release" "$root.new" "$mirror" >&2; then
       break
     fi
