@@ -44,7 +44,8 @@ std::string failedSendMessage(const std::vector<std::filesystem::path>& items, c
     for (const auto& item : items) {
       // TRANSLATORS: between the quoted names of the items a send to Ombrix failed for.
       if (!names.empty()) names += Tr::tr("、");
-      names += "“" + item.filename().string() + "”";
+      // TRANSLATORS: one item's name in quotes, as the other messages quote file names.
+      names += Tr::format(Tr::tr("“%s”"), {item.filename().string()});
     }
   if (names.empty()) return Tr::format(Tr::tr("发送到 Ombrix 失败：%s"), {shortened(why)});
   return Tr::format(Tr::tr("%s 发送到 Ombrix 失败：%s"), {names, shortened(why)});
