@@ -110,7 +110,7 @@ Inputs readMenuInputs(MenuKind kind, std::vector<std::filesystem::path> selectio
   if (config.showNewFile && !itemsMenu) inputs.templates = Actions::templates(maxTemplates);
   if (config.showTerminal) inputs.terminalOffered = terminalOffered(config);
   if (config.showOpenWith) {
-    std::vector<std::string> editors = installedEditors(config);
+    std::vector<std::string> editors = installedEditors(config, targetsFolder(itemsMenu, inputs.selection));
     if (editors.size() > maxEditors) editors.resize(maxEditors);
     for (std::string& application : editors) {
       std::string name = displayName(application);

@@ -121,7 +121,7 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
 
 TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   const auto editor = file("stand-in.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+                           "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nIcon=stand-in-editor\nExec=/bin/true %F\nMimeType=inode/directory;\n");
   TestSupport::writeFile(Paths::templates() / "my_note.txt", "");
   TestSupport::writeFile(Paths::templates() / "__init__.py", "");
   saveConfig({editor.string()});
@@ -166,7 +166,7 @@ TEST_F(MenuProviderTest, ANameKeepsItsKindFromMenuToMenu) {
 // Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
 TEST_F(MenuProviderTest, ItemsCarryThemeIconsWhereTheHostShowsIcons) {
   const auto editor = file("stand-in.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+                           "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\nMimeType=inode/directory;\n");
   saveConfig({editor.string()});
   Actions::setCut({file("cut me.txt")});
   MenuItems folderMenu(host.folderItems(uri(work.path())));
