@@ -248,7 +248,7 @@ TEST_F(MenuProviderTest, MenusInTheHostsLanguageLeaveItsTextDomain) {
   EXPECT_STREQ(textdomain(nullptr), "messages") << "the module loaded already, and set the domain then";
   textdomain("host-own-domain");
   MenuItems items(host.fileItems(uris({file("a.png")})));
-  EXPECT_EQ(topLabels(items), (std::vector<std::string>{"Open Terminal Here", "Copy Path", "Image", "Cut"}));
+  EXPECT_EQ(topLabels(items), (std::vector<std::string>{"Open a Terminal in This Folder", "Copy Path", "Image Tools", "Mark to Move"}));
   EXPECT_STREQ(textdomain(nullptr), "host-own-domain");
 }
 
