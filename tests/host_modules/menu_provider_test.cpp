@@ -110,7 +110,7 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
     EXPECT_EQ(pictureTools,
               (std::vector<std::string>{"转为 PNG", "转为 JPG", "转为 HEIC", "转为 AVIF", "缩小", "导出", "拷贝"}));
     EXPECT_EQ(items.find({"图片", "缩小"}).submenu.size(), 5u);
-    EXPECT_EQ(items.find({"图片", "导出", "生成 icns 图标"}).name, "Tandrel::imageAction::14022");
+    EXPECT_EQ(items.find({"图片", "导出", "生成 icns 图标"}).name, "Tandrel::items::imageAction::14022");
   } else {
     EXPECT_EQ(pictureTools.size(), host.showsSeparators ? 17u : 14u);
   }
@@ -159,8 +159,26 @@ TEST_F(MenuProviderTest, ANameKeepsItsKindFromMenuToMenu) {
   }
   MenuItems folder(host.folderItems(uri(work.path())));
   checkKinds(folder.nodes(), kinds);
-  EXPECT_TRUE(kinds.contains("Tandrel::submenu::imageAction"));
-  EXPECT_TRUE(kinds.contains("Tandrel::imageAction::14011"));
+  EXPECT_TRUE(kinds.contains("Tandrel::items::submenu::imageAction"));
+  EXPECT_TRUE(kinds.contains("Tandrel::items::imageAction::14011"));
+}
+
+// Nemo shows both menus in one window (Edit and File): a submenu of the folder menu named like one
+// of the items menu showed "-/-" beside 用…打开 and 拷贝路径 there once something was cut.
+TEST_F(MenuProviderTest, TheItemsMenuAndTheFolderMenuShareNoName) {
+  const auto editor = file("stand-in.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true %F\n"
+                                               "MimeType=text/plain;inode/directory;\n");
+  saveConfig({editor.string()});
+  Actions::setCut({file("cut me.txt")});
+  MenuItems items(host.fileItems(uris({file("a.png")})));
+  MenuItems folder(host.folderItems(uri(work.path())));
+  ASSERT_NO_THROW(items.find({"用…打开", "Editor"}));
+  ASSERT_NO_THROW(folder.find({"用…打开", "Editor"}));
+
+  std::set<std::string> inItems, inFolder;
+  checkNames(items.nodes(), inItems);
+  checkNames(folder.nodes(), inFolder);
+  for (const auto& name : inFolder) EXPECT_FALSE(inItems.contains(name)) << "in both menus: " << name;
 }
 
 // Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
