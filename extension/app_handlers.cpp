@@ -20,10 +20,14 @@ void FinderSync::openTerminal(const MenuItem* sender) {
 
 void FinderSync::openWith(const MenuItem* sender) {
   const long tag = Tags::of(sender);
-  const auto editors = installedEditors(ConfigStore::load());
+  const bool itemsMenu = Tags::fromItemsMenu(tag);
+  std::vector<std::filesystem::path> selection;
+  if (itemsMenu) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
+  // The list the menu showed: for a folder, only the editors that open folders.
+  const auto editors = installedEditors(ConfigStore::load(), targetsFolder(itemsMenu, selection));
   const auto index = Tags::position(tag, Tags::Section::openWith);
   if (!index || *index >= editors.size()) return;
-  open(targets(Tags::fromItemsMenu(tag)), editors[*index]);
+  open(targets(itemsMenu), editors[*index]);
 }
 
 void FinderSync::open(const std::vector<std::filesystem::path>& items, const std::string& withApp) {

@@ -1,14 +1,24 @@
 #include "extension/editors.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <system_error>
 
+#include "platform/application_folders.h"
 #include "platform/installed_application.h"
 
-std::vector<std::string> installedEditors(const Config& config) {
+bool targetsFolder(bool itemsMenu, const std::vector<std::filesystem::path>& selection) {
+  if (!itemsMenu || selection.empty()) return true;
+  return std::any_of(selection.begin(), selection.end(), [](const std::filesystem::path& item) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(item, ignored);
+  });
+}
+
+std::vector<std::string> installedEditors(const Config& config, bool forFolder) {
   std::vector<std::string> retained;
   for (const auto& path : config.editors)
-    if (Platform::applicationInstalled(path)) retained.push_back(path);
+    if (Platform::applicationInstalled(path) && (!forFolder || Platform::applicationOpensFolders(path)))
+      retained.push_back(path);
   return retained;
 }
 

@@ -110,7 +110,9 @@ Inputs readMenuInputs(MenuKind kind, std::vector<std::filesystem::path> selectio
   if (config.showNewFile && !itemsMenu) inputs.templates = Actions::templates(maxTemplates);
   if (config.showTerminal) inputs.terminalOffered = terminalOffered(config);
   if (config.showOpenWith) {
-    std::vector<std::string> editors = installedEditors(config);
+    // Whether a selected item is a folder is asked only when there is an editor to offer.
+    const bool forFolder = !config.editors.empty() && targetsFolder(itemsMenu, inputs.selection);
+    std::vector<std::string> editors = installedEditors(config, forFolder);
     if (editors.size() > maxEditors) editors.resize(maxEditors);
     for (std::string& application : editors) {
       std::string name = displayName(application);

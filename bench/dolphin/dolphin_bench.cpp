@@ -48,7 +48,7 @@ struct Setup {
     emptySpace.append(DolphinHarness::viewFolderItem(folder));
     const fs::path editor = fs::path(pattern) / "editor.desktop";
     std::ofstream(editor) << "[Desktop Entry]\nType=Application\nName=Editor\nIcon=accessories-text-editor\n"
-                             "Exec=/bin/true %F\n";
+                             "Exec=/bin/true %F\nMimeType=inode/directory;\n";
     Config config = ConfigStore::defaults();
     config.editors = {editor.string()};
     ConfigStore::save(config);

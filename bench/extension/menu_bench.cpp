@@ -38,7 +38,7 @@ struct Scene {
       selection.push_back(folder / name);
     }
     for (const char* name : {"code.desktop", "org.gnome.TextEditor.desktop"}) {
-      std::ofstream(folder / name) << "[Desktop Entry]\nType=Application\nName=Editor " << name << "\nExec=true\n";
+      std::ofstream(folder / name) << "[Desktop Entry]\nType=Application\nName=Editor " << name << "\nExec=true\nMimeType=text/plain;inode/directory;\n";
       editors.push_back((folder / name).string());
     }
     for (const char* name : {"c1", "c2", "c3"}) {

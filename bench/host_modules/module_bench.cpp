@@ -40,7 +40,7 @@ struct Setup {
       uris.push_back("file://" + (folder / name).string());
     }
     const fs::path editor = fs::path(pattern) / "editor.desktop";
-    std::ofstream(editor) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true %F\n";
+    std::ofstream(editor) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true %F\nMimeType=inode/directory;\n";
     Config config = ConfigStore::defaults();
     config.editors = {editor.string()};
     ConfigStore::save(config);

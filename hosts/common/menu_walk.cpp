@@ -12,18 +12,18 @@ std::string actionWord(const MenuItem& item) {
   return word.empty() ? "noop" : word;
 }
 
-std::string entryName(const MenuItem& item, const std::string& parent, size_t position) {
-  const std::string at = parent + "::" + std::to_string(position);
-  if (item.separator) return "Tandrel::separator::" + at;
+std::string entryName(const MenuItem& item, const std::string& menu, const std::string& parent, size_t position) {
+  const std::string at = std::to_string(position);
+  if (item.separator) return parent + "::separator::" + at;
   if (item.submenu) {
     for (const MenuItem& child : item.submenu->items)
       if (!child.separator && !child.submenu && actionWord(child) != "noop")
-        return "Tandrel::submenu::" + actionWord(child);
-    return "Tandrel::submenu::" + at;
+        return menu + "::submenu::" + actionWord(child);
+    return parent + "::submenu::" + at;
   }
   const std::string word = actionWord(item);
-  if (word == "noop") return "Tandrel::noop::" + at;
-  return "Tandrel::" + word + "::" + std::to_string(item.tag);
+  if (word == "noop") return parent + "::noop::" + at;
+  return menu + "::" + word + "::" + std::to_string(item.tag);
 }
 
 MenuItem groupItem(const Menu& menu, size_t separator, size_t end) {
@@ -37,9 +37,9 @@ MenuItem groupItem(const Menu& menu, size_t separator, size_t end) {
   return group;
 }
 
-std::string groupName(const MenuItem& group) {
+std::string groupName(const MenuItem& group, const std::string& menu) {
   const MenuItem& first = group.submenu->items.front();
-  return "Tandrel::group::" + actionWord(first) + "::" + std::to_string(first.tag);
+  return menu + "::group::" + actionWord(first) + "::" + std::to_string(first.tag);
 }
 
 }  // namespace Walk

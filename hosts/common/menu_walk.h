@@ -49,28 +49,32 @@ namespace Walk {
 // runs nothing.
 std::string actionWord(const MenuItem& item);
 
-// A name made from what an item is, never from its place: "Tandrel::imageAction::14011" for an
-// item that runs something, "Tandrel::submenu::imageAction" for a submenu (named after what its
-// items run), "Tandrel::separator::<parent>::<position>" and "Tandrel::noop::<parent>::<position>".
-// Nemo and Caja keep the first kind of item they saw under a name; a name that meant a submenu in
-// one menu and a plain item in the next would flatten or drop items.
-std::string entryName(const MenuItem& item, const std::string& parent, size_t position);
+// A name made from the menu it is in and what an item is, never from its place:
+// "Tandrel::items::imageAction::14011" for an item that runs something,
+// "Tandrel::folder::submenu::openWith" for a submenu (named after what its items run),
+// "<parent>::separator::<position>" and "<parent>::noop::<position>". `menu` is "Tandrel::items"
+// or "Tandrel::folder". Nemo and Caja keep the first kind of item they saw under a name; a name
+// that meant a submenu in one menu and a plain item in the next would flatten or drop items.
+// Nemo also shows both menus in one window, the items menu's in its Edit menu and the folder
+// menu's in its File menu; a submenu named alike in both shows "-/-" there as a shortcut. So the
+// items menu and the folder menu never share a name.
+std::string entryName(const MenuItem& item, const std::string& menu, const std::string& parent, size_t position);
 
 // The group a titled separator starts, the items after it up to `end`, as one submenu item with
 // the separator's title and the first item's image.
 MenuItem groupItem(const Menu& menu, size_t separator, size_t end);
 
-// A group's name, from its first item: "Tandrel::group::imageAction::14011".
-std::string groupName(const MenuItem& group);
+// A group's name, from its first item: "Tandrel::items::group::imageAction::14011".
+std::string groupName(const MenuItem& group, const std::string& menu);
 
 template <typename Item>
-std::vector<Item> items(const Menu& menu, const std::string& parent, const std::shared_ptr<const Request>& request,
-                        MenuAdapter<Item>& adapter) {
+std::vector<Item> items(const Menu& menu, const std::string& top, const std::string& parent,
+                        const std::shared_ptr<const Request>& request, MenuAdapter<Item>& adapter) {
   std::vector<Item> made;
   made.reserve(menu.items.size());
   for (size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
-    std::string name = entryName(item, parent, i);
+    std::string name = entryName(item, top, parent, i);
     if (item.separator) {
       if (adapter.shows.separators) {
         made.push_back(adapter.separator(name));
@@ -79,8 +83,8 @@ std::vector<Item> items(const Menu& menu, const std::string& parent, const std::
         while (end < menu.items.size() && !menu.items[end].separator) ++end;
         if (end > i + 1) {
           const MenuItem group = groupItem(menu, i, end);
-          Entry entry{group, groupName(group), adapter.shows.icons ? iconName(group.image) : std::string()};
-          made.push_back(adapter.parent(entry, items(*group.submenu, entry.name, request, adapter)));
+          Entry entry{group, groupName(group, top), adapter.shows.icons ? iconName(group.image) : std::string()};
+          made.push_back(adapter.parent(entry, items(*group.submenu, top, entry.name, request, adapter)));
         }
         i = end - 1;
       }
@@ -88,7 +92,7 @@ std::vector<Item> items(const Menu& menu, const std::string& parent, const std::
     }
     Entry entry{item, std::move(name), adapter.shows.icons ? iconName(item.image) : std::string()};
     if (item.submenu) {
-      made.push_back(adapter.parent(entry, items(*item.submenu, entry.name, request, adapter)));
+      made.push_back(adapter.parent(entry, items(*item.submenu, top, entry.name, request, adapter)));
     } else {
       std::unique_ptr<Choice> choice;
       if (item.action != Action::none && item.action != Action::noop)
@@ -106,7 +110,7 @@ std::vector<Item> items(const Menu& menu, const std::string& parent, const std::
 template <typename Item>
 std::vector<Item> walk(const Menu& menu, std::shared_ptr<const Request> request, MenuAdapter<Item>& adapter) {
   const char* top = request->menu == MenuFor::selection ? "Tandrel::items" : "Tandrel::folder";
-  return Walk::items(menu, top, request, adapter);
+  return Walk::items(menu, top, top, request, adapter);
 }
 
 // The title with every `marker` doubled, for toolkits that read one marker as the sign of a

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "support/run_program.h"
@@ -386,7 +389,7 @@ TEST_F(CommandTest, MenusInTheUsersLanguage) {
   // The default templates are named in the language of the first menu: English here, so that
   // no Chinese file name shows in the English menus.
   const auto english = run({"menu", picture.string()}, {}, in("en_US.UTF-8"));
-  EXPECT_EQ(run({"run", "Cut", a.string(), b.string()}, {}, in("en_US.UTF-8")).status, 0);
+  EXPECT_EQ(run({"run", "Mark to Move", a.string(), b.string()}, {}, in("en_US.UTF-8")).status, 0);
 
   const std::vector<std::vector<std::string>> selections = {
       {"menu", picture.string()}, {"menu", "--target", (work / "folder").string()}, {"menu", a.string(), b.string()}};
@@ -404,15 +407,15 @@ TEST_F(CommandTest, MenusInTheUsersLanguage) {
   }
   // Without TDL_LOCALEDIR the command reads the catalogues beside it, laid out as when installed.
   EXPECT_EQ(run({"menu", picture.string()}, {}, {"LC_ALL=en_US.UTF-8"}).out, english.out);
-  EXPECT_NE(english.out.find("Image    [noop"), std::string::npos) << english.out;
+  EXPECT_NE(english.out.find("Image Tools    [noop"), std::string::npos) << english.out;
   EXPECT_NE(english.out.find("  Convert to PNG    [imageAction: 14001]"), std::string::npos) << english.out;
   const auto folder = run({"menu", "--target", (work / "folder").string()}, {}, in("en_US.UTF-8")).out;
-  EXPECT_NE(folder.find("Paste Here (2 Items)    [paste: 0]"), std::string::npos) << folder;
+  EXPECT_NE(folder.find("Move 2 Marked Items Here    [paste: 0]"), std::string::npos) << folder;
   EXPECT_NE(folder.find("  Text File.txt    [newFile:"), std::string::npos) << folder;
 
   // A language without a catalogue gets English; an item is found by its title in the language
   // shown and in Simplified Chinese.
-  const auto german = run({"run", "Copy Path/Name", "--print", picture.string()}, {},
+  const auto german = run({"run", "Copy Path/Just the Name", "--print", picture.string()}, {},
                           {catalogues, "LC_ALL=en_US.UTF-8", "LANGUAGE=de"});
   EXPECT_EQ(german.out, "photo.png\n") << german.err;
   const auto source = run({"run", "拷贝路径/名称", "--print", picture.string()}, {}, in("zh_TW.UTF-8"));
@@ -429,7 +432,49 @@ TEST_F(CommandTest, MessagesInTheUsersLanguage) {
   EXPECT_EQ(pasted.status, 1);
   EXPECT_EQ(pasted.err, "Tandrel: Some files were not moved: “Photos” cannot be moved into itself\n");
 
-  const auto unreadable = run({"run", "Image/Convert to JPG", file("broken.png").string()}, {}, english);
+  const auto unreadable = run({"run", "Image Tools/Convert to JPG", file("broken.png").string()}, {}, english);
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err, "Tandrel: “broken.png” is not a readable image\n");
+}
+
+void collectTitles(const nlohmann::json& entries, std::vector<std::string>& titles) {
+  for (const auto& entry : entries) {
+    if (entry.contains("group")) titles.push_back(entry.at("group"));
+    if (!entry.contains("title")) continue;
+    titles.push_back(entry.at("title"));
+    if (entry.at("submenu").is_array()) collectTitles(entry.at("submenu"), titles);
+  }
+}
+
+// Our items sit in the file manager's own menu: a title it uses already reads as its item (our
+// 剪切 as its Cut, whose Paste then stays grey). The titles of the five file managers' menus, from
+// their catalogues (Nautilus 43, Nemo 5.6, Caja 1.26, Thunar 4.18, Dolphin 22.12 with KIO),
+// without mnemonics, in English and in Traditional Chinese.
+TEST_F(CommandTest, TitlesAreNotTheFileManagersOwn) {
+  const std::set<std::string> theirs = {
+      "open with…", "open with", "open with other application…", "open in terminal", "open terminal here",
+      "open terminal", "cut", "copy", "paste", "paste into folder", "copy location", "move here", "new file",
+      "new folder", "send to", "name", "name only", "image", "以此開啟", "以其他應用程式開啟…", "開啟方式…",
+      "開啟方式", "在終端機開啟", "在此開啟終端機", "開啟終端機", "剪下", "複製", "貼上", "貼上至資料夾",
+      "貼上至資料夾內", "貼入資料夾", "貼到資料夾中", "複製位置", "移動到這裡", "移動至此", "移至此", "新檔案",
+      "名稱", "限用名稱", "圖片", "傳送至"};
+  const auto editor = work / "kate.desktop";
+  TestSupport::writeFile(editor, "[Desktop Entry]\nType=Application\nName=Kate\nExec=sh %F\nMimeType=inode/directory;\n");
+  ASSERT_EQ(run({"config", "set", "editors", "[\"" + editor.string() + "\"]"}).status, 0);
+  const auto picture = file("photo.png");
+  ASSERT_EQ(run({"run", "cut:10000", picture.string()}).status, 0);
+  for (const char* locale : {"en_US.UTF-8", "zh_TW.UTF-8"}) {
+    const std::vector<std::string> language = {"TDL_LOCALEDIR=" TDL_BUILD_LOCALEDIR, "LC_ALL=" + std::string(locale)};
+    std::vector<std::string> titles;
+    for (const auto& menu : {run({"menu", "--json", picture.string()}, {}, language),
+                             run({"menu", "--json", "--target", work.path().string()}, {}, language)}) {
+      ASSERT_EQ(menu.status, 0) << menu.err;
+      collectTitles(nlohmann::json::parse(menu.out), titles);
+    }
+    EXPECT_GT(titles.size(), 30u) << locale;
+    for (std::string title : titles) {
+      std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return std::tolower(c); });
+      EXPECT_FALSE(theirs.contains(title)) << locale << ": " << title;
+    }
+  }
 }

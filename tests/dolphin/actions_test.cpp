@@ -74,7 +74,7 @@ TEST_F(DolphinActionsTest, ItemsMenuIsTheCommandsMenuWithItsSeparators) {
 
 TEST_F(DolphinActionsTest, FolderMenuIsTheCommandsMenuWithEscapedTitles) {
   const auto editor = file("stand-in.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Stand&in 编辑器\nExec=/bin/true %F\n");
+                           "[Desktop Entry]\nType=Application\nName=Stand&in 编辑器\nExec=/bin/true %F\nMimeType=inode/directory;\n");
   TestSupport::writeFile(Paths::templates() / "R&D\tplan.txt", "");
   saveConfig({editor.string()});
   Actions::setCut({file("cut me.txt")});
@@ -111,7 +111,7 @@ TEST_F(DolphinActionsTest, ItemsShowIconsFromTheIconTheme) {
   DolphinHarness::useIconTheme(names);
   const auto editor = file("stand-in.desktop",
                            "[Desktop Entry]\nType=Application\nName=Stand-in\nIcon=accessories-text-editor\n"
-                           "Exec=/bin/true %F\n");
+                           "Exec=/bin/true %F\nMimeType=inode/directory;\n");
   saveConfig({editor.string()});
   Actions::setCut({file("cut me.txt")});
 

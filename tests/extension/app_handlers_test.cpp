@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "extension_fixture.h"
 #include "storage/log.h"
 #include "storage/paths.h"
@@ -63,8 +65,8 @@ TEST_F(AppHandlersTest, MissingTerminalIsOnlyLoggedByItsName) {
 }
 
 TEST_F(AppHandlersTest, OpenWithFindsTheEditorAmongThoseThatExist) {
-  const auto first = file("First.app");
-  const auto second = file("Second.app");
+  const auto first = file("first/kate");
+  const auto second = file("second/code");
   saveConfig([&](Config& config) { config.editors = {(work / "gone.app").string(), first.string(), second.string()}; });
   const auto picked = file("picked.txt");
 
@@ -92,8 +94,8 @@ TEST_F(AppHandlersTest, OpenWithFindsTheEditorAmongThoseThatExist) {
 }
 
 TEST_F(AppHandlersTest, EditorRemovedBetweenMenuAndActionShiftsOrVanishes) {
-  const auto first = file("First.app");
-  const auto second = file("Second.app");
+  const auto first = file("first/kate");
+  const auto second = file("second/code");
   saveConfig([&](Config& config) { config.editors = {first.string(), second.string()}; });
   std::filesystem::remove(first);
   const MenuItem secondEntry = senderWithTag(2001);
@@ -103,6 +105,54 @@ TEST_F(AppHandlersTest, EditorRemovedBetweenMenuAndActionShiftsOrVanishes) {
   finder->openWith(&firstEntry);
   ASSERT_EQ(desktop->workspace.calls().size(), 1u);
   EXPECT_EQ(desktop->workspace.calls()[0].application, second.string());
+}
+
+// Text editors answer "Is a directory" when given a folder: where the target is a folder the menu
+// offers only the editors that open folders, and a click opens the editor the menu showed there.
+TEST_F(AppHandlersTest, AFolderIsOfferedAndOpenedOnlyWithEditorsThatOpenFolders) {
+  const auto entry = [&](const std::string& name, const std::string& types) {
+    return file(name, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=sh %F\nMimeType=" + types + "\n")
+        .string();
+  };
+  const auto textOnly = entry("gedit.desktop", "text/plain;");
+  const auto folders = entry("code.desktop", "text/plain;inode/directory;");
+  const auto mousepad = file("bin/mousepad").string(), kate = file("bin/kate").string();
+  saveConfig([&](Config& config) { config.editors = {textOnly, folders, mousepad, kate}; });
+  const auto notes = file("notes.txt"), sub = folder("sub");
+  const std::vector<std::string> all = {"gedit.desktop", "code.desktop", "mousepad", "kate"};
+  const std::vector<std::string> forFolders = {"code.desktop", "kate"};
+
+  struct Row {
+    std::string what;
+    MenuKind kind;
+    std::vector<std::filesystem::path> selection;
+    std::vector<std::string> offered;
+    std::vector<std::filesystem::path> opened;
+  };
+  const Row rows[] = {
+      {"folder menu", MenuKind::container, {notes}, forFolders, {work.path()}},
+      {"a file", MenuKind::items, {notes}, all, {notes}},
+      {"a file and a folder", MenuKind::items, {notes, sub}, forFolders, {notes, sub}},
+      {"no selection", MenuKind::items, {}, forFolders, {work.path()}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto menu = extension(row.selection, work.path()).menu(row.kind);
+    ASSERT_TRUE(menu);
+    const auto parent = std::find_if(menu->items.begin(), menu->items.end(),
+                                     [](const MenuItem& item) { return item.title == "用…打开"; });
+    ASSERT_NE(parent, menu->items.end());
+    std::vector<std::string> offered;
+    for (const MenuItem& item : parent->submenu->items) {
+      offered.push_back(item.title);
+      finder->openWith(&item);
+      const auto calls = desktop->workspace.calls();
+      ASSERT_EQ(calls.size(), offered.size());
+      EXPECT_EQ(calls.back().application, item.image->name) << item.title;
+      EXPECT_EQ(calls.back().items, row.opened);
+    }
+    EXPECT_EQ(offered, row.offered);
+  }
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ const MenuItem& entry(const Menu& menu, std::string_view title) {
 
 class MenuTest : public ExtensionTest {
  protected:
-  // Two existing editors, a text file and a picture selected, three cut items.
+  // Two existing editors that open folders too, a text file and a picture selected, three cut
+  // items.
   void SetUp() override {
-    editorA = file("Editor A.app");
-    editorB = file("Editor B.app");
+    editorA = file("a/kate");
+    editorB = file("b/code");
     selection = {file("notes.txt"), file("photo.PNG")};
     Actions::setCut({file("c1"), file("c2"), folder("c3")});
     // Ombrix is installed in data folders of the test's own, whatever the machine has.
@@ -139,7 +140,7 @@ TEST_F(MenuTest, EditorsThatDoNotExistAreLeftOutAndTwentyAreShown) {
     const auto built = menu(kind);
     const MenuItem& parent = entry(*built, "用…打开");
     ASSERT_EQ(parent.submenu->items.size(), 2u);
-    EXPECT_EQ(parent.submenu->items[0].title, "Editor A");
+    EXPECT_EQ(parent.submenu->items[0].title, "kate");
     EXPECT_EQ(parent.submenu->items[0].tag, base + 2000);
     EXPECT_EQ(parent.submenu->items[1].tag, base + 2001);
     EXPECT_EQ(parent.submenu->items[1].image, (MenuImage{MenuImage::Kind::application, editorB.string()}));
@@ -149,18 +150,19 @@ TEST_F(MenuTest, EditorsThatDoNotExistAreLeftOutAndTwentyAreShown) {
     config.editors = {(work / "gone.app").string()};
     for (int i = 0; i < 25; ++i) config.editors.push_back(file("E" + std::to_string(i)).string());
   });
-  const auto built = menu(MenuKind::container);
+  const auto built = menu(MenuKind::items);
   const MenuItem& parent = entry(*built, "用…打开");
   ASSERT_EQ(parent.submenu->items.size(), 20u);
   EXPECT_EQ(parent.submenu->items[19].title, "E19");
-  EXPECT_EQ(parent.submenu->items[19].tag, 2019);
+  EXPECT_EQ(parent.submenu->items[19].tag, 12019);
 }
 
 // An entry whose program is not installed would do nothing when clicked: it is not offered, and
 // the editors keep their positions among the installed ones.
 TEST_F(MenuTest, DesktopEntriesWhoseProgramIsMissingAreNotOffered) {
   const auto desktopEntry = [&](const std::string& name, const std::string& keys) {
-    return file(name, "[Desktop Entry]\nType=Application\nName=" + name + "\n" + keys + "\n").string();
+    return file(name, "[Desktop Entry]\nType=Application\nName=" + name + "\nMimeType=inode/directory;\n" + keys + "\n")
+        .string();
   };
   const auto broken = desktopEntry("broken.desktop", "Exec=tandrel-no-such-editor %F");
   const auto triedOut = desktopEntry("tried.desktop", "TryExec=tandrel-no-such-editor\nExec=sh");

@@ -110,7 +110,7 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
     EXPECT_EQ(pictureTools,
               (std::vector<std::string>{"转为 PNG", "转为 JPG", "转为 HEIC", "转为 AVIF", "缩小", "导出", "拷贝"}));
     EXPECT_EQ(items.find({"图片", "缩小"}).submenu.size(), 5u);
-    EXPECT_EQ(items.find({"图片", "导出", "生成 icns 图标"}).name, "Tandrel::imageAction::14022");
+    EXPECT_EQ(items.find({"图片", "导出", "生成 icns 图标"}).name, "Tandrel::items::imageAction::14022");
   } else {
     EXPECT_EQ(pictureTools.size(), host.showsSeparators ? 17u : 14u);
   }
@@ -121,7 +121,7 @@ TEST_F(MenuProviderTest, ItemsMenuIsTheCommandsMenu) {
 
 TEST_F(MenuProviderTest, FolderMenuIsTheCommandsMenuWithApplicationNames) {
   const auto editor = file("stand-in.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+                           "[Desktop Entry]\nType=Application\nName=Stand_in 编辑器\nIcon=stand-in-editor\nExec=/bin/true %F\nMimeType=inode/directory;\n");
   TestSupport::writeFile(Paths::templates() / "my_note.txt", "");
   TestSupport::writeFile(Paths::templates() / "__init__.py", "");
   saveConfig({editor.string()});
@@ -159,14 +159,32 @@ TEST_F(MenuProviderTest, ANameKeepsItsKindFromMenuToMenu) {
   }
   MenuItems folder(host.folderItems(uri(work.path())));
   checkKinds(folder.nodes(), kinds);
-  EXPECT_TRUE(kinds.contains("Tandrel::submenu::imageAction"));
-  EXPECT_TRUE(kinds.contains("Tandrel::imageAction::14011"));
+  EXPECT_TRUE(kinds.contains("Tandrel::items::submenu::imageAction"));
+  EXPECT_TRUE(kinds.contains("Tandrel::items::imageAction::14011"));
+}
+
+// Nemo shows both menus in one window (Edit and File): a submenu of the folder menu named like one
+// of the items menu showed "-/-" beside 用…打开 and 拷贝路径 there once something was cut.
+TEST_F(MenuProviderTest, TheItemsMenuAndTheFolderMenuShareNoName) {
+  const auto editor = file("stand-in.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true %F\n"
+                                               "MimeType=text/plain;inode/directory;\n");
+  saveConfig({editor.string()});
+  Actions::setCut({file("cut me.txt")});
+  MenuItems items(host.fileItems(uris({file("a.png")})));
+  MenuItems folder(host.folderItems(uri(work.path())));
+  ASSERT_NO_THROW(items.find({"用…打开", "Editor"}));
+  ASSERT_NO_THROW(folder.find({"用…打开", "Editor"}));
+
+  std::set<std::string> inItems, inFolder;
+  checkNames(items.nodes(), inItems);
+  checkNames(folder.nodes(), inFolder);
+  for (const auto& name : inFolder) EXPECT_FALSE(inItems.contains(name)) << "in both menus: " << name;
 }
 
 // Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
 TEST_F(MenuProviderTest, ItemsCarryThemeIconsWhereTheHostShowsIcons) {
   const auto editor = file("stand-in.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\n");
+                           "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\nMimeType=inode/directory;\n");
   saveConfig({editor.string()});
   Actions::setCut({file("cut me.txt")});
   MenuItems folderMenu(host.folderItems(uri(work.path())));
@@ -248,7 +266,7 @@ TEST_F(MenuProviderTest, MenusInTheHostsLanguageLeaveItsTextDomain) {
   EXPECT_STREQ(textdomain(nullptr), "messages") << "the module loaded already, and set the domain then";
   textdomain("host-own-domain");
   MenuItems items(host.fileItems(uris({file("a.png")})));
-  EXPECT_EQ(topLabels(items), (std::vector<std::string>{"Open Terminal Here", "Copy Path", "Image", "Cut"}));
+  EXPECT_EQ(topLabels(items), (std::vector<std::string>{"Open a Terminal in This Folder", "Copy Path", "Image Tools", "Mark to Move"}));
   EXPECT_STREQ(textdomain(nullptr), "host-own-domain");
 }
 

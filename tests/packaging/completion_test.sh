@@ -44,8 +44,8 @@ expect 2 '图片/缩小到 50%' tandrel run '图片/缩小到\ 5' 'my\ photo.png
 expect 4 '图片/' tandrel run --kind items 图 'my\ photo.png'
 # In English, the titles the English menu shows (the catalogues lie beside the command, as installed).
 export LC_ALL=en_US.UTF-8 TDL_LOCALEDIR="$(dirname "$tandrel")/../share/locale"
-expect 2 'Image/' tandrel run Im 'my\ photo.png'
-expect 2 'Image/Shrink to 50%\nImage/Shrink to 25%' tandrel run Image/Sh 'my\ photo.png'
+expect 2 'Image Tools/' tandrel run Im 'my\ photo.png'
+expect 2 'Image Tools/Shrink to 50%\nImage Tools/Shrink to 25%' tandrel run 'Image\ Tools/Sh' 'my\ photo.png'
 unset LC_ALL TDL_LOCALEDIR
 # Without a selection: the folder's menu.
 expect 2 '新建文件/' tandrel run 新

@@ -49,7 +49,7 @@ done
   fail "the installed command's English menu for a picture has no Image"
 (cd "$work" && LANG=zh_TW.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"圖片"' ||
   fail "the installed command's Traditional Chinese menu for a picture has no 圖片"
-LANG=en_US.UTF-8 /usr/bin/tandrel run 'Image/Convert to PNG' "$work/photo.jpg" 2>"$work/convert.txt" ||
+LANG=en_US.UTF-8 /usr/bin/tandrel run 'Image Tools/Convert to PNG' "$work/photo.jpg" 2>"$work/convert.txt" ||
   fail "the installed command could not run an item by its English title: $(cat "$work/convert.txt")"
 loaded=$(sed -n 's/.*file=\([^ ]*libtandrel-images\.so\) .*generating link map.*/\1/p' "$work/loader.txt" | head -n 1)
 same "the image module loaded" "$private/libtandrel-images.so" "$(realpath -m "${loaded:-none}")"

@@ -56,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageChoice, ::testing::Values(
     Choice{"C", nullptr, "剪切"},
     Choice{"C", "en", "剪切"},  // as gettext does, LANGUAGE counts only outside the C locale
     Choice{"C.UTF-8", nullptr, "剪切"},
-    Choice{"en_US.UTF-8", nullptr, "Cut"},
-    Choice{"zh_TW.UTF-8", nullptr, "剪下"},
+    Choice{"en_US.UTF-8", nullptr, "Mark to Move"},
+    Choice{"zh_TW.UTF-8", nullptr, "標記要移動的項目"},
     Choice{"en_US.UTF-8", "zh_CN", "剪切"},
-    Choice{"en_US.UTF-8", "zh_HK", "剪下"},      // no zh_HK catalogue: the Traditional one
-    Choice{"en_US.UTF-8", "de", "Cut"},          // no German catalogue: English, not Chinese
-    Choice{"zh_TW.UTF-8", "de:fr", "Cut"},
+    Choice{"en_US.UTF-8", "zh_HK", "標記要移動的項目"},  // no zh_HK catalogue: the Traditional one
+    Choice{"en_US.UTF-8", "de", "Mark to Move"},  // no German catalogue: English, not Chinese
+    Choice{"zh_TW.UTF-8", "de:fr", "Mark to Move"},
     Choice{"en_US.UTF-8", "de:zh_CN", "剪切"},   // the first language that has an answer
-    Choice{"en_US.UTF-8", "de:zh_TW", "剪下"}),
+    Choice{"en_US.UTF-8", "de:zh_TW", "標記要移動的項目"}),
     [](const ::testing::TestParamInfo<Choice>& info) {
       std::string name = std::string(info.param.locale) + "_" + (info.param.language ? info.param.language : "unset");
       for (char& c : name)
@@ -86,9 +86,9 @@ TEST(Translation, UntranslatedGivesTheMessageIdsOnThisThreadOnly) {
     EXPECT_STREQ(Tr::tr("剪切"), "剪切");
     std::string other;
     std::thread([&] { other = Tr::tr("剪切"); }).join();
-    EXPECT_EQ(other, "Cut");
+    EXPECT_EQ(other, "Mark to Move");
   }
-  EXPECT_STREQ(Tr::tr("剪切"), "Cut");
+  EXPECT_STREQ(Tr::tr("剪切"), "Mark to Move");
 }
 
 TEST(Translation, FormatFillsPlaceholdersAndNothingElse) {
@@ -156,7 +156,7 @@ TEST(Translation, FailuresNameTheFileFirstInEnglish) {
 TEST(MessageCatalog, ReadsTheBuiltCatalogueAndRefusesBrokenOnes) {
   const auto english = Platform::MessageCatalog::read(TDL_BUILD_LOCALEDIR "/en/LC_MESSAGES/tandrel.mo");
   ASSERT_TRUE(english);
-  EXPECT_STREQ(english->find("剪切"), "Cut");
+  EXPECT_STREQ(english->find("剪切"), "Mark to Move");
   EXPECT_STREQ(english->find("导入 %ld 项", 1), "Imported %ld items");
   EXPECT_EQ(english->find("导入 %ld 项", 2), nullptr);
   EXPECT_EQ(english->find("not a message id"), nullptr);
