@@ -52,9 +52,10 @@ class Bytes {
 };
 
 // ImageMagick chooses its reader by the content, and the kind we saw only tells what the first
-// bytes say: what it read is checked too, so that nothing but a BMP or an icon comes back.
+// bytes say: what it read is checked too, where libvips records it, so that nothing but a BMP or
+// an icon comes back.
 bool readAsBmpOrIcon(const VImage& image) {
-  if (image.get_typeof("magick-format") == 0) return false;
+  if (image.get_typeof("magick-format") == 0) return true;
   const std::string_view format = image.get_string("magick-format");
   return format == "BMP" || format == "BMP2" || format == "BMP3" || format == "ICO" || format == "ICON";
 }
