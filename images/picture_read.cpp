@@ -38,6 +38,13 @@ constexpr const char* magickLoader = "magickload_buffer";
 
 bool readByImageMagick(PictureKind kind) { return kind == PictureKind::bmp || kind == PictureKind::ico; }
 
+// An icon's element holds a PNG or a JPEG 2000 file; anything else in it is no picture.
+std::optional<PictureKind> payloadKind(const std::string& encoded) {
+  const std::optional<PictureKind> kind = pictureKind(encoded);
+  if (kind == PictureKind::png || kind == PictureKind::jpeg2000) return kind;
+  return std::nullopt;
+}
+
 // Bytes that libvips reads in place, for as long as an image made from them is used.
 class Bytes {
  public:
@@ -72,7 +79,7 @@ VImage fromBuffer(const Bytes& bytes, PictureKind kind, vips::VOption* options) 
       image = VImage::magickload_buffer(bytes.blob(), options);
       if (!readAsBmpOrIcon(image)) throw vips::VError("not a BMP or icon");
       return image;
-    default:  // an icon's payload is PNG or JPEG 2000
+    default:  // read from their files, never from buffers
       delete options;
       throw vips::VError("no picture kind for a buffer");
   }
@@ -135,7 +142,7 @@ std::optional<Header> measure(const std::filesystem::path& url) {
       const std::optional<Icns::Image> icon = icnsImage(url);
       if (!icon) return std::nullopt;
       if (icon->encoded.empty()) return Header{{icon->width, icon->height}, "icns"};
-      const std::optional<PictureKind> kind = pictureKind(icon->encoded);
+      const std::optional<PictureKind> kind = payloadKind(icon->encoded);
       if (!kind) return std::nullopt;
       const Bytes payload(icon->encoded);
       const VImage image = fromBuffer(payload, *kind, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
@@ -179,7 +186,7 @@ VImage load(const std::filesystem::path& url, const Header& header, std::optiona
       if (!icon->encoded.empty()) {
         // The image reads the bytes in place, and they go with this scope: the icon is decoded
         // now. Loaded as a plain picture, so that a cut-off payload fails as a cut-off file does.
-        const std::optional<PictureKind> kind = pictureKind(icon->encoded);
+        const std::optional<PictureKind> kind = payloadKind(icon->encoded);
         if (!kind) throw fail(url, Tr::tr("“%s”读取失败"));
         const Bytes bytes(icon->encoded);
         return fromBuffer(bytes, *kind, streamOptions()).thumbnail_image(limit, thumbnailOptions(limit)).copy_memory();

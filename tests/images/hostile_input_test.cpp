@@ -134,7 +134,8 @@ std::string smallFits() {
 
 // Under a picture's name, files whose content would choose a libvips loader that reads far more
 // than a picture: an SVG that renders a neighbouring file into what it makes, a PDF, a FITS image,
-// a vips-format file, and an XPM picture that only ImageMagick reads. None is a picture to us.
+// a vips-format file, an XPM picture that only ImageMagick reads, an icon holding an SVG. None is
+// a picture to us.
 TEST(ImageInput, OtherKindsUnderAPictureNameAreNoPictures) {
   TestSupport::TempDir dir;
   TestSupport::writeFile(dir / "secret.txt", "the neighbour's secret");
@@ -148,9 +149,14 @@ TEST(ImageInput, OtherKindsUnderAPictureNameAreNoPictures) {
   fs::rename(dir / "frame.v", dir / "frame.webp");
   TestSupport::writeFile(dir / "sprite.gif",
                          "/* XPM */\nstatic char *sprite[] = {\n\"2 2 1 1\",\n\"a c #ff0000\",\n\"aa\",\n\"aa\"\n};\n");
-  const std::vector<std::string> files = {"frame.webp", "photo.png", "scan.tiff", "secret.txt", "sky.jpg", "sprite.gif"};
+  // An icon whose element is an SVG rather than a PNG or JPEG 2000.
+  TestSupport::writeFile(dir / "icon.icns",
+                         Images::Icns::write({{"ic07", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" "
+                                                       "height=\"128\"><rect width=\"128\" height=\"128\"/></svg>"}}));
+  const std::vector<std::string> files = {"frame.webp", "icon.icns", "photo.png", "scan.tiff",
+                                          "secret.txt", "sky.jpg",   "sprite.gif"};
 
-  for (const std::string name : {"photo.png", "scan.tiff", "sky.jpg", "frame.webp", "sprite.gif"}) {
+  for (const std::string name : {"photo.png", "scan.tiff", "sky.jpg", "frame.webp", "sprite.gif", "icon.icns"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Images::codecModule().pixelSize(dir / name), std::nullopt);
     EXPECT_EQ(Images::sizeText({dir / name}), "");
