@@ -1,6 +1,6 @@
 // Escaping outside text for a terminal or the log, on arbitrary bytes: what comes out holds no
-// control character at all, is UTF-8 throughout, and text without anything to escape comes out
-// as it went in.
+// control character or text-reordering mark at all, is UTF-8 throughout, and text without
+// anything to escape comes out as it went in.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 namespace {
 
-// Well-formed UTF-8 without C0, DEL or C1 controls: decoding by hand, independently of the
+// Well-formed UTF-8 without C0, DEL or C1 controls, bidirectional marks or line separators: decoding by hand, independently of the
 // escaping code's own decoder.
 bool clean(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -30,6 +30,10 @@ bool clean(std::string_view text) {
     const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
     if (point >= 0x80 && point <= 0x9F) return false;
+    // Marks that reorder or break a line: bidirectional controls, line and paragraph separators.
+    if (point == 0x061C || point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+        (point >= 0x2066 && point <= 0x2069) || point == 0x2028 || point == 0x2029)
+      return false;
     at += length;
   }
   return true;

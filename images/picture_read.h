@@ -13,8 +13,9 @@
 // reduced size straight from the file.
 namespace Images::Vips {
 
-// Starts libvips once per process; false when it cannot start. libvips' own warnings stay off
-// stderr unless TDL_DEBUG is set.
+// Starts libvips once per process; false when it cannot start. Only the loaders of the picture
+// kinds we read (images/picture_kind.h) may run in this process from then on. libvips' own
+// warnings stay off stderr unless TDL_DEBUG is set.
 bool startVips();
 
 // No picture above this many pixels is decoded or encoded (16383 x 16383, about 268
@@ -29,10 +30,11 @@ inline bool withinPixelLimit(long long width, long long height) {
 
 struct Header {
   PixelSize displayed;  // quarter-turn orientations already swapped
-  std::string loader;   // libvips' loader, or "icns" for our own reader
+  std::string loader;   // libvips' loader ("magickload_buffer" for BMP and ICO), or "icns" for our own reader
 };
 
-// From the header and metadata only; none when the file is no picture we can read.
+// From the header and metadata only; none when the file is no picture we can read, whatever its
+// name: one whose first bytes are of no kind we read never reaches a decoder.
 std::optional<Header> measure(const std::filesystem::path& url);
 
 // The first image of the file, upright, its longer side min(longest, maxSide) (whole when none).

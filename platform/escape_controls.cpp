@@ -1,6 +1,7 @@
 #include "platform/escape_controls.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Platform {
 namespace {
@@ -38,6 +39,27 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// Code points that reorder or break a line on screen though they are no controls in C0 or C1:
+// the bidirectional formatting marks (U+202E turns "gpj.exe" into what looks like "exe.jpg") and
+// the line and paragraph separators, which start a new line in many terminals and viewers.
+bool movesText(std::uint32_t point) {
+  return point == 0x061C || point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+         (point >= 0x2066 && point <= 0x2069) || point == 0x2028 || point == 0x2029;
+}
+
+std::uint32_t codePoint(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  std::uint32_t point = lead & (0x7F >> sequence.size());
+  for (std::size_t i = 1; i < sequence.size(); ++i) point = point << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  return point;
+}
+
+void appendCodePoint(std::string& out, std::uint32_t point) {
+  static constexpr char digits[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(point >> shift) & 15];
+}
+
 }  // namespace
 
 std::string escapeControls(std::string_view text) {
@@ -62,13 +84,14 @@ std::string escapeControls(std::string_view text) {
     if (length == 0) {
       appendHex(out, c);  // not UTF-8: the byte as it is
       ++at;
-    } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
-      appendHex(out, static_cast<unsigned char>(text[at + 1]));  // C1 control U+0080..U+009F
-      at += 2;
-    } else {
-      out.append(text.substr(at, length));
-      at += length;
+      continue;
     }
+    const std::string_view sequence = text.substr(at, length);
+    const std::uint32_t point = codePoint(sequence);
+    if (point < 0xA0) appendHex(out, point);  // C1 control U+0080..U+009F
+    else if (movesText(point)) appendCodePoint(out, point);
+    else out.append(sequence);
+    at += length;
   }
   return out;
 }

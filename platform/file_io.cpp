@@ -111,20 +111,34 @@ std::optional<WholeFile> refusal(bool described, const struct stat& info) {
   return refused;
 }
 
+// A regular file opened for reading without blocking, or -1 with the reason in `result`.
+// Opening a device can itself act (a tape rewinds, a modem line rises), so only a regular file
+// is opened; fstat then checks again what was really opened.
+int openRegular(const std::filesystem::path& file, WholeFile& result, struct stat& info) {
+  if (auto refused = refusal(::stat(file.c_str(), &info) == 0, info)) {
+    result = *refused;
+    return -1;
+  }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = errno;
+    return -1;
+  }
+  if (auto refused = refusal(::fstat(fd, &info) == 0, info)) {
+    result = *refused;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
   WholeFile result;
-  // Opening a device can itself act (a tape rewinds, a modem line rises), so only a regular
-  // file is opened; fstat then checks again what was really opened.
   struct stat info {};
-  if (auto refused = refusal(::stat(file.c_str(), &info) == 0, info)) return *refused;
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) {
-    result.error = errno;
-    return result;
-  }
-  if (auto refused = refusal(::fstat(in.get(), &info) == 0, info)) return *refused;
+  Descriptor in(openRegular(file, result, info));
+  if (in.get() < 0) return result;
   if (info.st_size < 0 || std::size_t(info.st_size) > limit) {
     result.status = WholeFile::Status::tooLarge;
     return result;
@@ -143,6 +157,30 @@ WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
       bytes.resize(std::min(limit + 1, bytes.size() * 2));
     }
     const ssize_t n = ::read(in.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = errno;
+      bytes.clear();
+      return result;
+    }
+    if (n == 0) break;
+    done += std::size_t(n);
+  }
+  bytes.resize(done);
+  result.status = WholeFile::Status::read;
+  return result;
+}
+
+WholeFile readStart(const std::filesystem::path& file, std::size_t count) {
+  WholeFile result;
+  struct stat info {};
+  Descriptor in(openRegular(file, result, info));
+  if (in.get() < 0) return result;
+  std::string& bytes = result.bytes;
+  bytes.resize(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(in.get(), bytes.data() + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       result.error = errno;

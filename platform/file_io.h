@@ -67,6 +67,10 @@ struct WholeFile {
 // that grows while being read costs no more than the limit.
 WholeFile readWhole(const std::filesystem::path& file, std::size_t limit);
 
+// The first `count` bytes of a regular file (all of it when it is shorter), opened as readWhole
+// opens it; `status` is `read` when they were read.
+WholeFile readStart(const std::filesystem::path& file, std::size_t count);
+
 // Whether anything is at the path, links followed: a dangling link counts as nothing, as it
 // would for whatever then opens or moves the path.
 bool somethingAt(const std::filesystem::path& path);

@@ -7,11 +7,14 @@
 
 namespace Platform {
 
-// A compiled gettext catalogue (.mo) read by us, for the one case gettext cannot serve: a language
-// with no catalogue of its own, which gets the English one. Only what a lookup needs is kept.
+// A compiled gettext catalogue (.mo) read by us, for the cases gettext cannot serve: a language
+// with no catalogue of its own, which gets the English one, and a folder whose catalogues are not
+// fit for gettext. Only what a lookup needs is kept.
 class MessageCatalog {
  public:
-  // The catalogue in `bytes`, or nothing when they are not a well-formed .mo file.
+  // The catalogue in `bytes`, or nothing when they are not a well-formed .mo file: one that glibc's
+  // gettext too can read without crashing or hanging (sound tables and hash table, revision 0,
+  // a plural expression that never divides by zero).
   static std::optional<MessageCatalog> parse(std::string_view bytes);
   // Reads `file` (a regular file of at most 4 MiB) and parses it; nothing when either fails.
   static std::optional<MessageCatalog> read(const std::string& file);

@@ -4,9 +4,12 @@
 #include <locale.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
+#include "platform/file_io.h"
 #include "platform/message_catalog.h"
 
 #ifndef TANDREL_LOCALEDIR
@@ -26,13 +29,34 @@ std::string& chosenFolder() {
   return folder;
 }
 
+// Whether every catalogue of our domain in `folder` reads well by our own reader, which refuses
+// what would crash or hang glibc's gettext (tables past the end, a plural that divides by zero).
+// Any language's catalogue counts, since LANGUAGE may name any of them.
+bool cataloguesReadWell(const std::string& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::filesystem::path catalogue = entry->path() / "LC_MESSAGES" / (std::string(domain) + ".mo");
+    if (Platform::FileIO::somethingAt(catalogue) && !Platform::MessageCatalog::read(catalogue.string())) return false;
+  }
+  return true;
+}
+
+// Whether gettext may read our catalogues: decided once, when the folder is bound.
+bool& gettextReads() {
+  static bool reads = false;
+  return reads;
+}
+
 void bindOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // Our own domain only: the host's textdomain() stays what it was.
+    // Our own domain only: the host's textdomain() stays what it was. A damaged catalogue is
+    // never handed to gettext; our own reader then serves the catalogues that read well.
     const std::string folder = localeFolder();
+    if (!cataloguesReadWell(folder)) return;
     bindtextdomain(domain, folder.c_str());
     bind_textdomain_codeset(domain, "UTF-8");
+    gettextReads() = true;
   });
 }
 
@@ -43,14 +67,28 @@ std::string_view languageOf(std::string_view entry) {
   return entry.substr(0, entry.find_first_of("_.@"));
 }
 
+bool isC(std::string_view locale) { return locale == "C" || locale == "POSIX" || locale.starts_with("C."); }
+
+// The messages' locale the environment asks for, as setlocale(LC_MESSAGES, "") reads it.
+std::string_view askedLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
 // Follows the list of languages gettext follows: LANGUAGE unless the locale is C, else the
 // LC_MESSAGES locale. Gettext has already tried every catalogue on that list, so the message id
 // came back either because the first language that decides is Simplified Chinese or C, or because
-// no language on the list has a catalogue with the text.
+// no language on the list has a catalogue with the text. A locale that is not generated (common
+// over ssh and in containers) leaves the process in C although the environment names a language:
+// then the environment decides, as it would have with the locale there.
 Fallback fallback() {
   const char* current = setlocale(LC_MESSAGES, nullptr);
-  const std::string_view locale = current != nullptr ? current : "C";
-  if (locale == "C" || locale == "POSIX" || locale.starts_with("C.")) return Fallback::source;
+  std::string_view locale = current != nullptr ? current : "C";
+  if (isC(locale)) locale = askedLocale();
+  if (isC(locale)) return Fallback::source;
   const char* language = std::getenv("LANGUAGE");
   std::string_view list = language != nullptr && *language != '\0' ? language : locale;
   while (!list.empty()) {
@@ -99,7 +137,7 @@ const char* tr(const char* msgid) {
   if (untranslated > 0 || msgid == nullptr || *msgid == '\0') return msgid;
   try {
     bindOnce();
-    const char* text = dgettext(domain, msgid);
+    const char* text = gettextReads() ? dgettext(domain, msgid) : msgid;
     return text == msgid ? fromCatalog(msgid, false, 1, msgid) : text;
   } catch (...) {  // no memory for the catalogue: the text as it is
     return msgid;
@@ -111,7 +149,7 @@ const char* trn(const char* one, const char* many, unsigned long count) {
   if (untranslated > 0) return source;
   try {
     bindOnce();
-    const char* text = dngettext(domain, one, many, count);
+    const char* text = gettextReads() ? dngettext(domain, one, many, count) : source;
     return text == one || text == many ? fromCatalog(one, true, count, text) : text;
   } catch (...) {
     return source;

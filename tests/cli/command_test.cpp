@@ -404,6 +404,9 @@ TEST_F(CommandTest, MenusInTheUsersLanguage) {
     EXPECT_NE(traditional, today) << traditional;
     // LANGUAGE comes before the locale, and Simplified Chinese is the source itself.
     EXPECT_EQ(run(selection, {}, {catalogues, "LC_ALL=en_US.UTF-8", "LANGUAGE=zh_CN"}).out, today);
+    // Locales that are not generated here still choose their language.
+    EXPECT_EQ(run(selection, {}, {catalogues, "LC_MESSAGES=en_GB.UTF-8"}).out, shown);
+    EXPECT_EQ(run(selection, {}, {catalogues, "LC_MESSAGES=zh_HK.UTF-8"}).out, traditional);
   }
   // Without TDL_LOCALEDIR the command reads the catalogues beside it, laid out as when installed.
   EXPECT_EQ(run({"menu", picture.string()}, {}, {"LC_ALL=en_US.UTF-8"}).out, english.out);

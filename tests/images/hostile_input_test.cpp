@@ -1,10 +1,12 @@
 // Input meant to hurt: pictures whose header claims more pixels than any real one, cut-off
-// payloads, selected items that are no files at all, and libvips' chatter on stderr.
+// payloads, selected items that are no files at all, files of other kinds under picture names,
+// and libvips' chatter on stderr.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "images/clipboard_texts.h"
@@ -95,6 +97,89 @@ TEST(ImageInput, FifosDevicesAndFoldersAreRefusedWithoutWaiting) {
     EXPECT_EQ(failuresOfEveryOperation(item), std::vector<std::string>(8, refused));
   }
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"folder.jpg", "pipe.png", "zero.icns", "zero.png"}));
+}
+
+// A one-page PDF, its cross-reference table pointing at each object.
+std::string onePagePdf() {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::string table = "xref\n0 4\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    table += entry;
+    pdf += std::to_string(i + 1) + " 0 obj " + objects[i] + " endobj\n";
+  }
+  const std::size_t tableAt = pdf.size();
+  return pdf + table + "trailer << /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
+}
+
+// An 8 x 8 FITS image: a header block of 80-column cards, then a data block.
+std::string smallFits() {
+  std::string header;
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"SIMPLE", "T"}, {"BITPIX", "8"}, {"NAXIS", "2"}, {"NAXIS1", "8"}, {"NAXIS2", "8"}}) {
+    char card[81];
+    std::snprintf(card, sizeof card, "%-8s= %20s%50s", key.c_str(), value.c_str(), "");
+    header += card;
+  }
+  header += "END" + std::string(77, ' ');
+  header.resize(2880, ' ');
+  return header + std::string(2880, '\x80');
+}
+
+// Under a picture's name, files whose content would choose a libvips loader that reads far more
+// than a picture: an SVG that renders a neighbouring file into what it makes, a PDF, a FITS image,
+// a vips-format file, an XPM picture that only ImageMagick reads, an icon holding an SVG. None is
+// a picture to us.
+TEST(ImageInput, OtherKindsUnderAPictureNameAreNoPictures) {
+  TestSupport::TempDir dir;
+  TestSupport::writeFile(dir / "secret.txt", "the neighbour's secret");
+  TestSupport::writeFile(dir / "photo.png",
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xi=\"http://www.w3.org/2001/XInclude\" "
+                         "width=\"400\" height=\"40\"><text x=\"0\" y=\"20\">"
+                         "<xi:include href=\"secret.txt\" parse=\"text\"/></text></svg>\n");
+  TestSupport::writeFile(dir / "scan.tiff", onePagePdf());
+  TestSupport::writeFile(dir / "sky.jpg", smallFits());
+  quadrants(8, 8).vipssave((dir / "frame.v").c_str());  // libvips writes by the name: renamed after
+  fs::rename(dir / "frame.v", dir / "frame.webp");
+  TestSupport::writeFile(dir / "sprite.gif",
+                         "/* XPM */\nstatic char *sprite[] = {\n\"2 2 1 1\",\n\"a c #ff0000\",\n\"aa\",\n\"aa\"\n};\n");
+  // An icon whose element is an SVG rather than a PNG or JPEG 2000.
+  TestSupport::writeFile(dir / "icon.icns",
+                         Images::Icns::write({{"ic07", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" "
+                                                       "height=\"128\"><rect width=\"128\" height=\"128\"/></svg>"}}));
+  const std::vector<std::string> files = {"frame.webp", "icon.icns", "photo.png", "scan.tiff",
+                                          "secret.txt", "sky.jpg",   "sprite.gif"};
+
+  for (const std::string name : {"photo.png", "scan.tiff", "sky.jpg", "frame.webp", "sprite.gif", "icon.icns"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Images::codecModule().pixelSize(dir / name), std::nullopt);
+    EXPECT_EQ(Images::sizeText({dir / name}), "");
+    EXPECT_EQ(failuresOfEveryOperation(dir / name),
+              std::vector<std::string>(8, "\u201c" + name + "\u201d不是能读的图片"));
+  }
+  EXPECT_EQ(names(dir.path()), files);  // nothing made, nothing of the secret carried anywhere
+}
+
+// BMP and icons reach ImageMagick as bytes whose first ones say what they are, whatever the name.
+TEST(ImageInput, BmpAndIconsAreToldByTheirContent) {
+  TestSupport::TempDir dir;
+  save(quadrants(16, 16), dir / "real.bmp");
+  save(quadrants(16, 16), dir / "real.ico");
+  fs::copy_file(dir / "real.bmp", dir / "bitmap named.ico");
+  fs::copy_file(dir / "real.ico", dir / "icon named.bmp");
+  for (const std::string name : {"real.bmp", "real.ico", "bitmap named.ico", "icon named.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Images::codecModule().pixelSize(dir / name), (Images::PixelSize{16, 16}));
+    const VImage made = open(Images::codecModule().convert(dir / name, Images::Format::png));
+    EXPECT_TRUE(near(pixel(made, 4, 4), red));
+    EXPECT_TRUE(near(pixel(made, 12, 12), white));
+  }
 }
 
 // What stderr receives while `action` runs.

@@ -106,7 +106,9 @@ void save(const VImage& picture, const std::filesystem::path& path) {
   else if (ext == "avif") picture.heifsave(file, VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1)->set("effort", 9));
   else if (ext == "jp2") picture.jp2ksave(file, VImage::option()->set("lossless", true));
   else if (ext == "bmp" || ext == "ico") {
-    // ImageMagick reads patterns in file names, so it only sees bytes.
+    // ImageMagick reads patterns in file names, so it only sees bytes. The codec module blocks
+    // ImageMagick's writer in this process once it has started; the tests' own writer is ours.
+    vips_operation_block_set("VipsForeignSaveMagick", FALSE);
     VipsBlob* blob = picture.magicksave_buffer(VImage::option()->set("format", ext.c_str()));
     TestSupport::writeFile(path, std::string(static_cast<const char*>(VIPS_AREA(blob)->data), VIPS_AREA(blob)->length));
     vips_area_unref(VIPS_AREA(blob));

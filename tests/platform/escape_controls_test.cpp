@@ -20,6 +20,12 @@ TEST(EscapeControls, ControlCharactersAndBytesThatAreNotUtf8BecomeVisible) {
       {"bad\xff cut\xe4\xb8", "bad\\xff cut\\xe4\\xb8"},
       {"overlong\xc0\xaf surrogate\xed\xa0\x80", "overlong\\xc0\\xaf surrogate\\xed\\xa0\\x80"},
       {"emoji \xf0\x9f\x93\xb7", "emoji \xf0\x9f\x93\xb7"},
+      // Marks that reorder or break a line: an RLO makes "photo\u202egpj.exe" look like "photoexe.jpg".
+      {"photo\u202egpj.exe", "photo\\u202egpj.exe"},
+      {"one\u2028two\u2029three", "one\\u2028two\\u2029three"},
+      {"\u061c\u200e\u200f\u202a\u202b\u202c\u202d \u2066\u2067\u2068\u2069",
+       "\\u061c\\u200e\\u200f\\u202a\\u202b\\u202c\\u202d \\u2066\\u2067\\u2068\\u2069"},
+      {"joiner \u200d nbsp \u202f \u2027 \u206a", "joiner \u200d nbsp \u202f \u2027 \u206a"},  // their neighbours stay
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(Platform::escapeControls(text), shown) << shown;
 }

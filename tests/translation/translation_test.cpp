@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -70,6 +71,153 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageChoice, ::testing::Values(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+// A language whose locale is not generated (over ssh, in containers): setlocale fails and leaves
+// the process in C, yet the environment's language decides, in its usual order.
+struct Asked {
+  const char* lcAll;
+  const char* lcMessages;
+  const char* lang;
+  const char* language;  // LANGUAGE, or null
+  const char* cut;
+};
+
+class UngeneratedLocale : public ::testing::TestWithParam<Asked> {};
+
+TEST_P(UngeneratedLocale, StillChoosesTheCatalogue) {
+  const Asked& asked = GetParam();
+  setenv("TDL_LOCALEDIR", TDL_BUILD_LOCALEDIR, 1);
+  const std::pair<const char*, const char*> variables[] = {
+      {"LC_ALL", asked.lcAll}, {"LC_MESSAGES", asked.lcMessages}, {"LANG", asked.lang}, {"LANGUAGE", asked.language}};
+  for (const auto& [name, value] : variables) {
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ASSERT_EQ(setlocale(LC_MESSAGES, ""), nullptr) << "the case needs a locale that is not generated";
+  EXPECT_STREQ(Tr::tr("剪切"), asked.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, UngeneratedLocale, ::testing::Values(
+    Asked{nullptr, nullptr, "en_GB.UTF-8", nullptr, "Cut"},
+    Asked{nullptr, nullptr, "de_DE.UTF-8", "fr:en", "Cut"},
+    Asked{nullptr, nullptr, "zh_HK.UTF-8", nullptr, "剪下"},
+    Asked{nullptr, "zh_MO.UTF-8", "C.UTF-8", nullptr, "剪下"},      // LC_MESSAGES before LANG
+    Asked{nullptr, nullptr, "zh_SG.UTF-8", nullptr, "剪切"},
+    Asked{nullptr, nullptr, "fr_FR.UTF-8", "zh_HK:en", "剪下"},      // LANGUAGE first, as gettext reads it
+    Asked{"de_DE.UTF-8", nullptr, "zh_TW.UTF-8", nullptr, "Cut"}),  // LC_ALL before a generated LANG
+    [](const ::testing::TestParamInfo<Asked>& info) {
+      std::string name = std::to_string(info.index) + "_" + (info.param.lcAll      ? info.param.lcAll
+                                                             : info.param.lcMessages ? info.param.lcMessages
+                                                                                     : info.param.lang);
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+// A compiled catalogue as msgfmt lays it out, little-endian: the header, the tables of originals
+// and translations, a hash table of `hashSlots`, then the strings. Entries are sorted by msgid.
+std::string compiled(const std::vector<std::pair<std::string, std::string>>& entries,
+                     const std::vector<std::uint32_t>& hashSlots = {}) {
+  const auto word = [](std::uint32_t value) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += char((value >> shift) & 0xff);
+    return bytes;
+  };
+  const std::uint32_t count = std::uint32_t(entries.size());
+  const std::uint32_t hashAt = 28 + 16 * count;
+  std::uint32_t stringAt = hashAt + 4 * std::uint32_t(hashSlots.size());
+  std::string tables[2], strings;
+  for (int side = 0; side < 2; ++side)
+    for (const auto& entry : entries) {
+      const std::string& text = side == 0 ? entry.first : entry.second;
+      tables[side] += word(std::uint32_t(text.size())) + word(stringAt + std::uint32_t(strings.size()));
+      strings += text + '\0';
+    }
+  std::string hash;
+  for (const std::uint32_t slot : hashSlots) hash += word(slot);
+  return word(0x950412de) + word(0) + word(count) + word(28) + word(28 + 8 * count) +
+         word(std::uint32_t(hashSlots.size())) + word(hashAt) + tables[0] + tables[1] + hash + strings;
+}
+
+std::string withWord(std::string bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = char((value >> (8 * i)) & 0xff);
+  return bytes;
+}
+
+const std::string plurals("导入 %ld 项\0导入 %ld 项", 29);
+
+std::string english(const std::string& pluralForms, const std::vector<std::uint32_t>& hashSlots = {}) {
+  return compiled({{"", "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: " + pluralForms + "\n"},
+                   {"剪切", "Cut"},
+                   {plurals, std::string("Imported %ld item\0Imported %ld items", 36)}},
+                  hashSlots);
+}
+
+// Catalogues that glibc's gettext would crash on (SIGSEGV, SIGFPE) or loop in forever.
+struct Damage {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<Damage> damagedCatalogues() {
+  const std::string sound = english("nplurals=2; plural=(n != 1);");
+  return {
+      {"count_past_the_tables", withWord(sound, 8, 0x0fffffff)},
+      {"string_past_the_end", withWord(sound, 28 + 8 + 4, 0x7ffffff0)},
+      {"hash_table_past_the_end", withWord(english("nplurals=2; plural=(n != 1);", {0, 1, 2, 3, 0, 0, 0}), 24, 0x7ffffff0)},
+      {"hash_slot_past_the_strings", english("nplurals=2; plural=(n != 1);", {0, 900, 0, 0, 0, 0, 0})},
+      {"hash_table_without_an_empty_slot", english("nplurals=2; plural=(n != 1);", {1, 1, 1, 1, 1, 1, 1})},
+      {"hash_table_of_no_prime_size", english("nplurals=2; plural=(n != 1);", {0, 1, 0, 1, 0, 1, 0, 1})},
+      {"newer_revision", withWord(sound, 4, 1)},
+      {"plural_divides_by_zero", english("nplurals=2; plural=n/0;")},
+      {"plural_remainder_by_zero", english("nplurals=2; plural= n % 00 ;")},
+      {"plural_divides_by_an_expression", english("nplurals=2; plural=n%(1-1);")},
+  };
+}
+
+class DamagedCatalogue : public ::testing::TestWithParam<Damage> {};
+
+// The catalogue is never handed to gettext: the texts stay as they are, and nothing crashes.
+TEST_P(DamagedCatalogue, IsNeitherReadNorHandedToGettext) {
+  EXPECT_FALSE(Platform::MessageCatalog::parse(GetParam().bytes));
+  TestSupport::TempDir folder;
+  std::filesystem::create_directories(folder / "en" / "LC_MESSAGES");
+  TestSupport::writeFile(folder / "en" / "LC_MESSAGES" / "tandrel.mo", GetParam().bytes);
+  speak("en_US.UTF-8");
+  setenv("TDL_LOCALEDIR", folder.path().c_str(), 1);
+  EXPECT_STREQ(Tr::tr("剪切"), "剪切");
+  EXPECT_STREQ(Tr::tr("不在目录里的文字"), "不在目录里的文字");
+  EXPECT_STREQ(Tr::trn("导入 %ld 项", "导入 %ld 项", 3), "导入 %ld 项");
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, DamagedCatalogue, ::testing::ValuesIn(damagedCatalogues()),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST(Translation, SoundHandMadeCataloguesAreRead) {
+  for (const std::string& bytes : {english("nplurals=2; plural=(n != 1);"),
+                                   english("nplurals=2; plural=n%10==1 && n%100!=11 ? 0 : n / 2;"),
+                                   english("nplurals=2; plural=(n != 1);", {0, 1, 2, 3, 0, 0, 0})}) {
+    const auto catalog = Platform::MessageCatalog::parse(bytes);
+    ASSERT_TRUE(catalog);
+    EXPECT_STREQ(catalog->find("剪切"), "Cut");
+    EXPECT_STREQ(catalog->find("导入 %ld 项", 1), "Imported %ld items");
+  }
+}
+
+// One damaged catalogue keeps gettext out of the whole folder; the others still speak, read by us.
+TEST(Translation, CataloguesBesideADamagedOneStillServe) {
+  TestSupport::TempDir folder;
+  for (const char* language : {"en", "zh_TW", "de"})
+    std::filesystem::create_directories(folder / language / "LC_MESSAGES");
+  for (const char* language : {"en", "zh_TW"})
+    std::filesystem::copy_file(std::string(TDL_BUILD_LOCALEDIR) + "/" + language + "/LC_MESSAGES/tandrel.mo",
+                               folder / language / "LC_MESSAGES" / "tandrel.mo");
+  TestSupport::writeFile(folder / "de" / "LC_MESSAGES" / "tandrel.mo", english("nplurals=2; plural=n/0;"));
+  speak("zh_TW.UTF-8", "de:zh_TW");
+  setenv("TDL_LOCALEDIR", folder.path().c_str(), 1);
+  EXPECT_STREQ(Tr::tr("剪切"), "剪下");
+  EXPECT_EQ(summary(3, 1, 0), "匯入 3 項，1 項已在資料庫中");
+}
 
 TEST(Translation, WithoutCataloguesEveryLanguageReadsAsToday) {
   setenv("TDL_LOCALEDIR", "/nonexistent", 1);
