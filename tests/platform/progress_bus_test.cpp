@@ -218,14 +218,28 @@ TEST_F(ProgressBusTest, ANotificationOfAServerThatAnswersTooLateIsStillClosedWit
 // A reply without the id leaves nothing to replace or close: one notification, expiring by itself,
 // rather than a new one per update.
 TEST_F(ProgressBusTest, AWrongTypedNotifyReplyMakesOneNotificationThatExpires) {
-  auto server = notificationServer(true, "dunst", [] { return g_variant_new("(s)", "7"); });
+  // A server whose Notify answers with a string.
+  std::string interface = TestSupport::notificationsInterface;
+  const std::string idOut = R"(<arg type="u" direction="out"/></method>)";
+  ASSERT_NE(interface.find(idOut), std::string::npos);
+  interface.replace(interface.find(idOut), idOut.size(), R"(<arg type="s" direction="out"/></method>)");
+  auto server = std::make_unique<StandInService>(
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", interface,
+      [](const std::string& method) -> GVariant* {
+        const char* capabilities[] = {"body", "actions", nullptr};
+        if (method == "GetCapabilities") return g_variant_new("(^as)", capabilities);
+        if (method == "GetServerInformation") return g_variant_new("(ssss)", "dunst", "stand-in", "1", "1.2");
+        return method == "Notify" ? g_variant_new("(s)", "7") : nullptr;
+      });
   ASSERT_TRUE(server->ready());
   BusProgress progress([this] { stopped = true; }, {100ms, 100ms});
   for (size_t done = 0; done < 4; ++done) {
     progress.advance("转为 PNG", done, 4);
     std::this_thread::sleep_for(250ms);
   }
+  const auto before = std::chrono::steady_clock::now();
   progress.end();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
   std::this_thread::sleep_for(200ms);
   ASSERT_EQ(count(*server, "Notify"), 1u);
   EXPECT_GT(read(*server->waitFor("Notify")).expires, 0);
