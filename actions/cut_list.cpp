@@ -345,6 +345,7 @@ std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) 
 
   if (progress) {
     if (done == items.size()) progress->advance(what, done, items.size());
+    if (!problems.empty()) progress->failed(Tr::format(Tr::tr("有文件没移过去：%s"), {problems}));
     progress->end();
   }
   if (done < items.size())

@@ -66,8 +66,11 @@ void FinderSync::imageAction(const MenuItem* sender) {
         }
       }
       turn.reset();
+      std::string text;
+      for (size_t i = 0; i < problems.size(); ++i) text += (i ? "\n" : "") + problems[i];
       if (progress) {
         if (done == pictures.size()) progress->advance(what, done, pictures.size());
+        if (!problems.empty()) progress->failed(text);
         progress->end();
       }
       if (done < pictures.size())
@@ -75,11 +78,7 @@ void FinderSync::imageAction(const MenuItem* sender) {
                    std::to_string(pictures.size()) + " picture(s)");
       Log::write("image action " + std::to_string(code) + ": made " + std::to_string(made) + " file(s), " +
                  std::to_string(problems.size()) + " problem(s)");
-      if (!problems.empty()) {
-        std::string text;
-        for (size_t i = 0; i < problems.size(); ++i) text += (i ? "\n" : "") + problems[i];
-        report(Actions::Failure(text));
-      }
+      if (!problems.empty()) report(Actions::Failure(text));
     });
     return;
   }

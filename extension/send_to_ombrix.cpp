@@ -85,7 +85,8 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
   desktop_.tasks.start([this, items = std::move(items)] {
     Platform::Progress* progress = desktop_.progress;
     // Ombrix answers once for the whole send: the progress shows from when it runs to its answer.
-    if (progress != nullptr) progress->advance(Tr::tr("发送到 Ombrix"), 0, items.size());
+    const char* what = Tr::tr("发送到 Ombrix");
+    if (progress != nullptr) progress->advance(what, 0, items.size());
     struct EndProgress {
       Platform::Progress* progress;
       ~EndProgress() {
@@ -94,21 +95,32 @@ void FinderSync::sendToOmbrix(const MenuItem*) {
     } endProgress{progress};
     Ombrix::StopRequested stopRequested;
     if (progress != nullptr) stopRequested = [progress] { return progress->stopRequested(); };
+    // The progress hears of a failure before it ends, so that it can end as failed.
+    const auto failed = [progress](const std::string& message) {
+      if (progress != nullptr) progress->failed(message);
+    };
     try {
       const Ombrix::Outcome outcome = Ombrix::importFiles(items, stopRequested);
+      if (progress != nullptr) progress->advance(what, items.size(), items.size());
       Log::write("ombrix: " + outcome.summary());
       // Only a clean success (something added, nothing failed) stays quiet.
-      if (outcome.failed > 0 || outcome.added == 0) report(Actions::Failure(outcomeMessage(outcome)));
+      if (outcome.failed > 0 || outcome.added == 0) {
+        failed(outcomeMessage(outcome));
+        report(Actions::Failure(outcomeMessage(outcome)));
+      }
     } catch (const Ombrix::Problem& problem) {
-      if (problem.kind == Ombrix::Problem::Kind::notRunning)
+      if (problem.kind == Ombrix::Problem::Kind::notRunning) {
         startOmbrix();
-      else if (problem.kind == Ombrix::Problem::Kind::stopped)
+      } else if (problem.kind == Ombrix::Problem::Kind::stopped) {
         // A stop asked for is no failure; what Ombrix had read before may still be added.
         Log::write("ombrix: send of " + std::to_string(items.size()) +
                    " item(s) stopped before Ombrix answered; it may still add what it received");
-      else
+      } else {
+        failed(failedSendMessage(items, problem.message));
         report(Actions::Failure(failedSendMessage(items, problem.message)));
+      }
     } catch (const std::exception& error) {
+      failed(error.what());
       report(error);
     }
   });

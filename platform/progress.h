@@ -15,7 +15,10 @@ class Progress {
   virtual void advance(const std::string& what, size_t done, size_t total) = 0;
   // The work named `what` waits for another batch to end before it starts.
   virtual void waiting(const std::string& /*what*/) {}
-  // The work has ended, whole or stopped: whatever shows its progress goes away.
+  // Some steps of the work failed; `why` is what the user is told of it. Said before end().
+  virtual void failed(const std::string& /*why*/) {}
+  // The work has ended: whatever shows its progress goes away. Work whose last word was not
+  // `done` == `total` ended before its last step, which is a stop.
   virtual void end() {}
   // Whether the user asked the work to stop. A batch asks between its items, ends after the
   // current one and keeps what it finished.

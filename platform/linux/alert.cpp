@@ -7,10 +7,14 @@
 #include "platform/escape_controls.h"
 #include "platform/linux/child_process.h"
 #include "platform/linux/session_bus.h"
+#include "platform/short_message.h"
 
 namespace Platform::Linux {
 
-void Alert::show(const std::string& title, const std::string& message) {
+void Alert::show(const std::string& title, const std::string& whole) {
+  // A long list is shown as its first lines and a count: whole, it would be one argument too
+  // large to start notify-send with, and a line on the terminal nobody reads.
+  const std::string message = shortMessage(whole);
   // The terminal gets the message with its control characters escaped; the notification, which
   // shows them harmlessly, keeps its line breaks.
   const std::string line = title + ": " + escapeControls(message) + "\n";

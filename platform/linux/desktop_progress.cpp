@@ -4,6 +4,7 @@
 #include "platform/linux/session_bus.h"
 #include "platform/linux/stop_signals.h"
 #include "platform/own_module.h"
+#include "platform/short_message.h"
 
 namespace Platform::Linux {
 
@@ -35,6 +36,12 @@ void DesktopProgress::advance(const std::string& what, size_t done, size_t total
 void DesktopProgress::waiting(const std::string& what) {
   terminal_.waiting(what);
   if (Progress* shown = desktop()) shown->waiting(what);
+}
+
+void DesktopProgress::failed(const std::string& why) {
+  std::lock_guard lock(mutex_);
+  // The job view shows the text in one notification, as the alert does: shortened alike.
+  if (desktop_) desktop_->failed(shortMessage(why));
 }
 
 void DesktopProgress::end() {

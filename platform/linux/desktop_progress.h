@@ -19,6 +19,7 @@ class DesktopProgress : public Progress {
 
   void advance(const std::string& what, size_t done, size_t total) override;
   void waiting(const std::string& what) override;
+  void failed(const std::string& why) override;
   void end() override;
   bool stopRequested() const override;
 

@@ -299,7 +299,17 @@ TEST_F(SendToOmbrix, TheProgressLastsUntilTheAnswerAndAStopEndsTheWait) {
     FinderSync sync(desktop.seam());
     sync.sendToOmbrix(nullptr);
     desktop.queues.drain();
-    EXPECT_THAT(desktop.progress.steps(), ElementsAre("发送到 Ombrix 0/2", "end"));
+    EXPECT_THAT(desktop.progress.steps(), ElementsAre("发送到 Ombrix 0/2", "发送到 Ombrix 2/2", "end"))
+        << "an answer is the whole send";
+  }
+  server.answer(200, R"({"added":0,"failed":1,"errors":["E"]})");
+  {
+    Platform::Fake::Desktop desktop(std::vector<Path>{"/home/ann/a.png"}, Path("/home/ann"));
+    FinderSync sync(desktop.seam());
+    sync.sendToOmbrix(nullptr);
+    desktop.queues.drain();
+    EXPECT_THAT(desktop.progress.steps(),
+                ElementsAre("发送到 Ombrix 0/1", "发送到 Ombrix 1/1", testing::StartsWith("failed: "), "end"));
   }
 
   server.behave(ImportServer::Way::silent);

@@ -205,6 +205,10 @@ class Progress : public Platform::Progress {
     std::lock_guard lock(mutex_);
     steps_.push_back(what + " waits");
   }
+  void failed(const std::string& why) override {
+    std::lock_guard lock(mutex_);
+    steps_.push_back("failed: " + why);
+  }
   void end() override {
     std::lock_guard lock(mutex_);
     steps_.push_back("end");

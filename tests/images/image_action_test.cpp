@@ -106,8 +106,8 @@ TEST_F(ImageActionTest, AFailedPictureDoesNotStopTheOthersAndAllProblemsShowToge
   EXPECT_EQ(alerts(), (std::vector<std::string>{problems}));
   EXPECT_EQ(desktop->progress.steps(),
             (std::vector<std::string>{"缩小到 50% 0/4", "缩小到 50% 1/4", "缩小到 50% 2/4", "缩小到 50% 3/4",
-                                      "缩小到 50% 4/4", "end"}))
-      << "failed pictures count as done too";
+                                      "缩小到 50% 4/4", "failed: " + problems, "end"}))
+      << "failed pictures count as done too, and the progress ends as failed";
 }
 
 TEST_F(ImageActionTest, AStopEndsTheBatchAfterTheCurrentPictureAndKeepsWhatIsDone) {

@@ -128,6 +128,41 @@ TEST(SessionBus, AnAlertAlsoBecomesADesktopNotification) {
   EXPECT_STREQ(body, "-“a&amp;b &lt;1&gt;.png”无法读取");
 }
 
+// Thousands of problems, each a line with characters the markup escape lengthens: whole, the body
+// is an argument past the kernel's 128 KiB and notify-send never starts.
+TEST(SessionBus, AnAlertOfThousandsOfProblemsArrivesAsItsFirstLinesAndACount) {
+  StandInService notifications(
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", TestSupport::notificationsInterface,
+      [](const std::string& method) -> GVariant* {
+        if (method == "Notify") return g_variant_new("(u)", 7u);
+        if (method == "GetCapabilities") {
+          const char* capabilities[] = {"body", nullptr};
+          return g_variant_new("(^as)", capabilities);
+        }
+        if (method == "GetServerInformation") return g_variant_new("(ssss)", "stand-in", "tandrel", "1", "1.2");
+        return nullptr;
+      });
+  ASSERT_TRUE(notifications.ready());
+  setenv("DISPLAY", ":31999", 1);
+
+  std::string message;
+  for (int i = 0; i < 3000; ++i)
+    message += (i ? "\n" : "") + ("“<&> " + std::to_string(i) + std::string(40, '&') + ".txt”不是能读的图片");
+  testing::internal::CaptureStderr();
+  Platform::Linux::Alert().show("Tandrel", message);
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_LT(line.size(), 4000u);
+  EXPECT_TRUE(line.starts_with("Tandrel: “<&> 0&&")) << line;
+  EXPECT_TRUE(line.ends_with(".txt”不是能读的图片\\n另有 2990 条未列出\n")) << line;
+
+  const auto call = notifications.waitFor("Notify");
+  ASSERT_TRUE(call) << "notify-send started";
+  const char* body = nullptr;
+  g_variant_get_child(*call, 4, "&s", &body);
+  EXPECT_TRUE(std::string_view(body).starts_with("“&lt;&amp;&gt; 0&amp;&amp;")) << body;
+  EXPECT_TRUE(std::string_view(body).ends_with(".txt”不是能读的图片\n另有 2990 条未列出")) << body;
+}
+
 // A D-Bus activated terminal is started by the bus, where no working directory can reach it, so it
 // is asked to open the folder instead.
 TEST(SessionBus, ABusActivatedTerminalIsAskedToOpenTheFolder) {

@@ -35,7 +35,7 @@ struct Call {
 
 // Owns `name` on the session bus and serves objects there, each a path and the introspection XML
 // of its one interface. It records every call and answers with `reply(method)` (nullptr for no
-// values).
+// values, or an error for a method that has some).
 class StandInService {
  public:
   using Reply = std::function<GVariant*(const std::string& method)>;
@@ -160,7 +160,15 @@ class StandInService {
       service->calls_.push_back({path, method, g_variant_ref(parameters)});
       service->changed_.notify_all();
     }
-    g_dbus_method_invocation_return_value(invocation, service->reply_(method));
+    GVariant* reply = service->reply_(method);
+    const GDBusMethodInfo* info = g_dbus_method_invocation_get_method_info(invocation);
+    // A method the stand-in has no answer for fails, as an unimplemented one of a real server
+    // does; GDBus would otherwise send no reply at all and leave the caller to time out.
+    if (reply == nullptr && info != nullptr && info->out_args != nullptr && info->out_args[0] != nullptr)
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.NotSupported",
+                                                 "the stand-in has no answer");
+    else
+      g_dbus_method_invocation_return_value(invocation, reply);
   }
 
   std::string name_;
