@@ -33,7 +33,7 @@ fi
 build=(
   build-essential cmake ninja-build pkg-config scdoc bash-completion gettext
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
-  libglib2.0-dev libxcb1-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
+  libglib2.0-dev libxcb1-dev libwayland-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
   extra-cmake-modules
 )
 packages=(
