@@ -96,7 +96,7 @@ std::optional<std::string> Clipboard::setString(const std::string& text) {
   const bool x11 = variable("DISPLAY") != nullptr;
   if (wayland == nullptr && !x11) return Tr::tr("没有图形会话");
   if (wayland != nullptr) {
-    const auto compositor = askCompositor(2s);
+    const auto compositor = askCompositor(wayland, 2s);
     switch (compositor.access) {
       case CompositorClipboard::Access::dataControl: return copyWithWlCopy(text);
       case CompositorClipboard::Access::none:

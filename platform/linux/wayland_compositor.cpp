@@ -29,10 +29,9 @@ int remainingMilliseconds(Clock::time_point deadline) {
 
 // The socket as libwayland finds it: WAYLAND_DISPLAY as a path, or a name under XDG_RUNTIME_DIR.
 // Connected without blocking: a full backlog is tried again until the deadline.
-int connectSocket(Clock::time_point deadline, std::string& why) {
-  const std::string display = std::getenv("WAYLAND_DISPLAY");
+int connectSocket(const std::string& display, Clock::time_point deadline, std::string& why) {
   std::string path = display;
-  if (display.front() != '/') {
+  if (path.empty() || path.front() != '/') {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0') {
       why = Tr::tr("没有设置 XDG_RUNTIME_DIR");
@@ -110,10 +109,10 @@ bool readGlobals(wl_display* display, Answer& answer, Clock::time_point deadline
 
 }  // namespace
 
-CompositorClipboard askCompositor(std::chrono::milliseconds limit) {
+CompositorClipboard askCompositor(const std::string& name, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   std::string why;
-  const int fd = connectSocket(deadline, why);
+  const int fd = connectSocket(name, deadline, why);
   if (fd < 0) return unreachable(why);
   wl_display* display = wl_display_connect_to_fd(fd);  // owns fd from here on, closing it on failure too
   if (display == nullptr) return unreachable(std::strerror(errno));

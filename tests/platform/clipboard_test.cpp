@@ -64,8 +64,8 @@ TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
 }
 
 // Copies made at the same moment (a script, several clicks) race for the clipboard: the one that
-// loses to a newer copy has not failed, and the newest text is what is left.
-TEST(Clipboard, CopiesAtOnceAllSucceedAndTheLastOneStays) {
+// loses to a newer copy has not failed, and one of the texts is what is left.
+TEST(Clipboard, CopiesAtOnceAllSucceedAndOneOfThemStays) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   useDisplay(display, nullptr);

@@ -164,9 +164,9 @@ class Session {
   // kwin_wayland carries a file capability (cap_sys_resource); where the machine refuses to run
   // such a file (a container without that capability), an identical copy without it is run.
   void startKWin() {
-    std::vector<std::string> argv{"/usr/bin/kwin_wayland", "--virtual",          "--socket",        "tdl-kwin",
-                                  "--no-lockscreen",       "--no-global-shortcuts", "--no-kactivities", "--width",
-                                  "640",                   "--height",           "480"};
+    // Options KWin 5.27 and 6 both know.
+    std::vector<std::string> argv{"/usr/bin/kwin_wayland", "--virtual", "--socket", "tdl-kwin", "--no-lockscreen",
+                                  "--no-global-shortcuts"};
     const auto env = environment({});
     int failed = spawn(argv, env);
     if (failed == EPERM) {
