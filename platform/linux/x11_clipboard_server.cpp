@@ -235,7 +235,10 @@ class Server {
 
 int main() {
   int screenNumber = 0;
-  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  // Closed on every way out, a failed connection too (sanitizer builds count it as a leak).
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, &screenNumber),
+                                                                               &xcb_disconnect);
+  xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c)) return 1;
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
@@ -274,6 +277,5 @@ int main() {
   }
   [[maybe_unused]] const int stayed = chdir("/");  // only so that no mounted folder is held
   server.serve();
-  xcb_disconnect(c);
   return 0;
 }
