@@ -33,7 +33,7 @@ fi
 build=(
   build-essential cmake ninja-build pkg-config scdoc bash-completion gettext
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
-  libglib2.0-dev libxcb1-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
+  libglib2.0-dev libxcb1-dev libwayland-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
   extra-cmake-modules
 )
 packages=(
@@ -45,6 +45,8 @@ packages=(
   xclip wl-clipboard libnotify-bin shared-mime-info desktop-file-utils
   # tests: X server, private session bus, icns checker, a FUSE mirror of a folder
   xvfb xauth dbus dbus-x11 icnsutils bindfs
+  # tests: the clipboard in real Wayland sessions (sway, KWin, mutter with Xwayland)
+  sway kwin-wayland mutter xwayland
   # tests: the installed packages' manual page
   man-db
   # tests: the English and Traditional Chinese menus are checked in their own locales (below)
@@ -61,12 +63,14 @@ packages=(
 case $release in
   bookworm)
     # Dolphin 22.12 loads KF5 plugins.
-    build+=(qtbase5-dev libkf5kio-dev libkf5coreaddons-dev) ;;
+    build+=(qtbase5-dev libkf5kio-dev libkf5coreaddons-dev)
+    # tests: the Qt application that pastes runs as a Wayland client too.
+    packages+=(qtwayland5) ;;
   trixie)
     # Dolphin 25 loads only KF6 plugins. libheif's HEVC and AV1 encoders are packages of their
     # own there, only recommended by libheif1: HEIC and AVIF output need them.
     build+=(qt6-base-dev libkf6kio-dev libkf6coreaddons-dev)
-    packages+=(libheif-plugin-x265 libheif-plugin-aomenc) ;;
+    packages+=(libheif-plugin-x265 libheif-plugin-aomenc qt6-wayland) ;;
 esac
 
 # The locales the translation tests run in (UTF-8), generated when absent.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <system_error>
@@ -46,6 +47,18 @@ void writeIgnoringPipeSignal(int fd, const std::string& bytes, std::chrono::stea
     sigtimedwait(&pipeSignal, nullptr, &now);
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Takes what is waiting in a non-blocking pipe, keeping at most the first kMaxErrors bytes.
+constexpr size_t kMaxErrors = 4096;
+void drain(int fd, std::string& kept) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    kept.append(buffer, std::min(size_t(n), kMaxErrors - std::min(kMaxErrors, kept.size())));
+  }
 }
 
 }  // namespace
@@ -91,16 +104,28 @@ std::optional<std::string> startDetachedWithInput(const std::vector<std::string>
 }
 
 RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,
-                        std::chrono::milliseconds limit) {
+                        std::chrono::milliseconds limit, RunReport* report) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return RunOutcome::notStarted;
+  int err[2] = {-1, -1};
+  if (report != nullptr) {
+    if (pipe2(err, O_CLOEXEC) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return RunOutcome::notStarted;
+    }
+    fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);  // the program's end stays as it expects
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (report != nullptr)
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // Clipboard tools stay behind to serve the text; they must hold none of our descriptors.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
@@ -120,6 +145,8 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(in[0]);
+  if (report != nullptr) close(err[1]);
+  FileIO::Descriptor errors(err[0]);
   if (failed != 0) {
     close(in[1]);
     return RunOutcome::notStarted;
@@ -131,6 +158,7 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
 
   int status = 0;
   for (;;) {
+    if (report != nullptr) drain(errors.get(), report->errors);
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return RunOutcome::failed;
@@ -140,6 +168,10 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
       return RunOutcome::timedOut;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (report != nullptr) {
+    drain(errors.get(), report->errors);
+    if (WIFEXITED(status)) report->exitStatus = WEXITSTATUS(status);
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunOutcome::exited : RunOutcome::failed;
 }

@@ -28,10 +28,19 @@ std::optional<std::string> startDetachedWithInput(const std::vector<std::string>
 
 enum class RunOutcome { exited, notStarted, failed, timedOut };
 
+// What a program that ran said about itself: its exit status when it exited, and the start of
+// what it wrote to standard error before it did.
+struct RunReport {
+  int exitStatus = -1;
+  std::string errors;
+};
+
 // Runs a program with `input` on its standard input and its output discarded, and waits for it
 // to exit, at most `limit` (then it is killed). `exited` means it exited with status 0,
-// `failed` with another status or a signal.
+// `failed` with another status or a signal. With `report`, its standard error is kept there
+// instead of discarded (only what came before it exited: a copy it leaves behind may hold the
+// pipe open).
 RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,
-                        std::chrono::milliseconds limit);
+                        std::chrono::milliseconds limit, RunReport* report = nullptr);
 
 }  // namespace Platform::Linux

@@ -4,9 +4,10 @@
 
 namespace Platform::Linux {
 
-// The desktop clipboard: wl-copy on Wayland, else tandrel-x11-clipboard on X11, the text always
-// fed on standard input. Says why when the text did not get there: no
-// graphical session, no such tool, a tool that failed or did not take the text in time.
+// The desktop clipboard, the text always fed on standard input: on Wayland, wl-copy where the
+// compositor lets a program without a window set it, else our X11 helper through Xwayland; on
+// X11 the helper. Says why when the text did not get there, in the tool's own words where it
+// gave some.
 class Clipboard : public Pasteboard {
  public:
   // Nothing to do: putting a text replaces the whole clipboard.

@@ -6,9 +6,10 @@
 // keeps one incremental (INCR) transfer per requestor and property, so any number of readers are
 // served side by side, and it finishes the transfers under way when it loses the clipboard.
 //
-// It exits 0 once the clipboard is ours, leaving a copy of itself in the background to serve it;
-// 1 when the display cannot be reached or the clipboard was not obtained, 2 when the input is too
-// large or unreadable.
+// It exits 0 once the clipboard is ours, leaving a copy of itself in the background to serve it,
+// and also when a newer copy took the clipboard before ours got there; 1 when the display cannot
+// be reached, 2 when the input is too large or unreadable, 3 when the server gave the clipboard to
+// nobody, 4 when no copy could stay behind to serve it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -99,12 +100,17 @@ class Server {
     return XCB_CURRENT_TIME;
   }
 
-  bool takeClipboard() {
+  enum class Taken { ours, newer, refused };
+
+  // The server ignores an ownership older than the last change, so another owner now came after
+  // us: to the user, the same as that copy coming a moment later.
+  Taken takeClipboard() {
     time_ = serverTime();
     xcb_set_selection_owner(c_, window_, a_.clipboard, time_);
     Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, a_.clipboard), nullptr), &std::free);
-    return owner && owner->owner == window_;
+    if (!owner || owner->owner == XCB_NONE) return Taken::refused;
+    return owner->owner == window_ ? Taken::ours : Taken::newer;
   }
 
   void serve() {
@@ -229,7 +235,10 @@ class Server {
 
 int main() {
   int screenNumber = 0;
-  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  // Closed on every way out, a failed connection too (sanitizer builds count it as a leak).
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, &screenNumber),
+                                                                               &xcb_disconnect);
+  xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c)) return 1;
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
@@ -246,13 +255,17 @@ int main() {
   // the request's header.
   const size_t chunk = std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
   Server server(c, window, atoms, std::move(text), chunk);
-  if (!server.takeClipboard()) return 1;
+  switch (server.takeClipboard()) {
+    case Server::Taken::ours: break;
+    case Server::Taken::newer: return 0;
+    case Server::Taken::refused: return 3;
+  }
   xcb_flush(c);
 
   // The clipboard is ours before the caller hears so; a copy of this process serves it, in a
   // session of its own so that a closed terminal does not end it.
   const pid_t child = fork();
-  if (child < 0) return 1;
+  if (child < 0) return 4;
   if (child > 0) _exit(0);
   setsid();
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -264,6 +277,5 @@ int main() {
   }
   [[maybe_unused]] const int stayed = chdir("/");  // only so that no mounted folder is held
   server.serve();
-  xcb_disconnect(c);
   return 0;
 }

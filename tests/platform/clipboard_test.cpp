@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "platform/linux/printed_clipboard.h"
-#include "platform/recording.h"
+#include "platform/virtual_display.h"
+#include "platform/wayland_sockets.h"
 #include "support/commands.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -23,47 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using PlatformTest::VirtualDisplay;
 
 const std::string kText = "第一行 'a b' \"c\" $HOME\n-第二行\t末尾\n";
-
-// A private X server for one test: Xvfb picks a free display number and tells it through a pipe.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "64x64x24", nullptr};
-    const int failed = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    if (failed != 0) {
-      pid_ = 0;
-      close(ready[0]);
-      return;
-    }
-    std::string number;
-    pollfd readable{ready[0], POLLIN, 0};
-    char c;
-    while (poll(&readable, 1, 5000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 500 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string name_;
-};
 
 std::string clipboardText() {
   return TestSupport::runProgram({"xclip", "-o", "-selection", "clipboard"}, TestSupport::captured).out;
@@ -74,15 +37,21 @@ void useDisplay(const VirtualDisplay& display, const char* wayland) {
   wayland ? setenv("WAYLAND_DISPLAY", wayland, 1) : unsetenv("WAYLAND_DISPLAY");
 }
 
-// On X11, and in a Wayland session without wl-copy, the X11 clipboard carries the text.
+// On X11, and where the Wayland display named cannot be reached (a stale WAYLAND_DISPLAY over ssh
+// or in tmux, a compositor that died or hangs), the X11 clipboard carries the text, wl-copy or not.
 TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   TestSupport::TempDir dir;
   fs::create_directories(dir / "bin");
   fs::create_symlink("/usr/bin/xclip", dir / "bin" / "xclip");
-  setenv("PATH", (dir / "bin").c_str(), 1);  // no wl-copy
-  for (const char* wayland : {static_cast<const char*>(nullptr), "wayland-0"}) {
+  fs::create_symlink("/usr/bin/wl-copy", dir / "bin" / "wl-copy");
+  setenv("PATH", (dir / "bin").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  { PlatformTest::SilentSocket died(dir / "died"); }
+  PlatformTest::SilentSocket hangs(dir / "hangs");
+  ASSERT_TRUE(hangs.ok());
+  for (const char* wayland : {static_cast<const char*>(nullptr), "missing", "died", "hangs"}) {
     SCOPED_TRACE(wayland ? wayland : "X11");
     useDisplay(display, wayland);
     Platform::Linux::Clipboard clipboard;
@@ -91,6 +60,23 @@ TEST(Clipboard, TextRoundTripsThroughTheX11Clipboard) {
     EXPECT_EQ(clipboardText(), "earlier text");
     EXPECT_EQ(clipboard.setString(kText), std::nullopt);
     EXPECT_EQ(clipboardText(), kText);  // the clipboard is taken before setString returns
+  }
+}
+
+// Copies made at the same moment (a script, several clicks) race for the clipboard: the one that
+// loses to a newer copy has not failed, and one of the texts is what is left.
+TEST(Clipboard, CopiesAtOnceAllSucceedAndOneOfThemStays) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  useDisplay(display, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::optional<std::string>> outcomes(10);
+    std::vector<std::thread> copies;
+    for (size_t i = 0; i < outcomes.size(); ++i)
+      copies.emplace_back([&, i] { outcomes[i] = Platform::Linux::Clipboard().setString("copy " + std::to_string(i)); });
+    for (auto& copy : copies) copy.join();
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome, std::nullopt);
+    EXPECT_EQ(clipboardText().rfind("copy ", 0), 0u);
   }
 }
 
@@ -135,52 +121,33 @@ TEST(Clipboard, LargeTextsPasteIntoGtkAndQtApplicationsReadingAtOnce) {
   }
 }
 
-// A stand-in wl-copy (the recorder under its name) shows what it is given.
-TEST(Clipboard, WaylandTextGoesToWlCopyOnStandardInput) {
-  TestSupport::TempDir dir;
-  fs::create_directories(dir / "bin");
-  fs::create_symlink(PlatformTest::recorderProgram(), dir / "bin" / "wl-copy");
-  setenv("PATH", (dir / "bin").c_str(), 1);
-  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-  setenv("DISPLAY", ":0", 1);
-  setenv("TDL_RECORDER_STDIN", "1", 1);
-  PlatformTest::recordInto(dir / "record");
-
-  EXPECT_EQ(Platform::Linux::Clipboard().setString(kText), std::nullopt);
-
-  const auto record = PlatformTest::waitForRecord(dir / "record", 0ms);  // the tool has already ended
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->program, "wl-copy");
-  EXPECT_TRUE(record->arguments.empty());
-  EXPECT_EQ(record->input, kText);
-}
-
+// Each place a copy can stop names what stopped it. A display nobody serves makes the X11 helper
+// give up before it reads the text: the large text then meets a closed pipe, which must not end
+// this process.
 TEST(Clipboard, AnUnreachableClipboardSaysWhy) {
   TestSupport::TempDir dir;
-  fs::create_directories(dir / "none");
-  fs::create_directories(dir / "stuck");
-  // A tool that never takes its input in: the hand-off gives up after its five seconds.
-  TestSupport::writeFile(dir / "stuck" / "wl-copy", "#!/bin/sh\nexec /bin/sleep 60\n");
-  fs::permissions(dir / "stuck" / "wl-copy", fs::perms::owner_all);
+  setenv("PATH", dir.path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  { PlatformTest::SilentSocket died(dir / "died"); }
+  PlatformTest::SilentSocket hangs(dir / "hangs");
+  ASSERT_TRUE(hangs.ok());
   struct Case {
     const char* wayland;
     const char* display;
-    fs::path path;
     std::string why;
   };
-  // A display nobody serves makes the server give up before it reads the text: the large text
-  // then meets a closed pipe, which must not end this process.
   const Case cases[] = {
-      {nullptr, nullptr, dir / "none", "没有图形会话"},
-      {nullptr, ":31999", dir / "none", "tandrel-x11-clipboard 没有收下文字"},
-      {"wayland-0", nullptr, dir / "none", "找不到 wl-copy"},
-      {"wayland-0", nullptr, dir / "stuck", "wl-copy 5 秒内没有收下文字"},
+      {nullptr, nullptr, "没有图形会话"},
+      {nullptr, ":31999", "无法连接 X11 显示“:31999”"},
+      {"missing", nullptr, "无法连接 Wayland 显示“missing”：No such file or directory"},
+      {"died", nullptr, "无法连接 Wayland 显示“died”：Connection refused"},
+      {"hangs", nullptr, "无法连接 Wayland 显示“hangs”：合成器没有应答"},
+      {"hangs", ":31999", "无法连接 X11 显示“:31999”"},
   };
-  for (const auto& [wayland, display, programs, why] : cases) {
+  for (const auto& [wayland, display, why] : cases) {
     SCOPED_TRACE(why);
     wayland ? setenv("WAYLAND_DISPLAY", wayland, 1) : unsetenv("WAYLAND_DISPLAY");
     display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
-    setenv("PATH", programs.c_str(), 1);
     EXPECT_EQ(Platform::Linux::Clipboard().setString(std::string(1 << 20, 'x')), why);
   }
 }
