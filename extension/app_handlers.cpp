@@ -8,7 +8,8 @@
 void FinderSync::openTerminal(const MenuItem* sender) {
   std::optional<std::filesystem::path> folder = desktop_.controller.targetedURL();
   if (Tags::fromItemsMenu(Tags::of(sender))) {
-    const auto urls = targets(true);
+    std::vector<std::filesystem::path> targeted;
+    const auto& urls = targets(true, targeted);
     if (urls.size() == 1 && isDirectory(urls.front()))
       folder = urls.front();
     else if (!urls.empty())
@@ -23,7 +24,8 @@ void FinderSync::openWith(const MenuItem* sender) {
   const auto editors = installedEditors(ConfigStore::load());
   const auto index = Tags::position(tag, Tags::Section::openWith);
   if (!index || *index >= editors.size()) return;
-  open(targets(Tags::fromItemsMenu(tag)), editors[*index]);
+  std::vector<std::filesystem::path> folder;
+  open(targets(Tags::fromItemsMenu(tag), folder), editors[*index]);
 }
 
 void FinderSync::open(const std::vector<std::filesystem::path>& items, const std::string& withApp) {

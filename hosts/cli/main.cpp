@@ -36,8 +36,9 @@ int runMenu(const Arguments& arguments) {
   return 0;
 }
 
-int runItem(const Arguments& arguments) {
-  CommandDesktop desktop(arguments.selection, arguments.target,
+// Takes the selection: a long one is held once, by the desktop.
+int runItem(Arguments& arguments) {
+  CommandDesktop desktop(std::move(arguments.selection), arguments.target,
                          arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard,
                          arguments.host);
   FinderSync extension(desktop.seam());
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   Log::writeOnCallingThread();
   std::vector<std::string> words(argv + 1, argv + argc);
   try {
-    const Arguments arguments =
+    Arguments arguments =
         parseArguments(words, std::filesystem::current_path(), [] { return readPathList(STDIN_FILENO); });
     if (arguments.verb == Arguments::Verb::help || arguments.help) {
       std::cout << helpText(arguments.verb);
