@@ -36,6 +36,13 @@ int runMenu(const Arguments& arguments) {
   return 0;
 }
 
+// The status of a run that ended: a stop is never success, so `tandrel run … && rm …` can tell.
+int runStatus(const CommandDesktop& desktop) {
+  if (const int signal = Platform::Linux::stopSignal()) return 128 + signal;  // as the shell shows a signal
+  if (desktop.stopped()) return 1;
+  return desktop.reports() > 0 ? 1 : 0;
+}
+
 // Takes the selection: a long one is held once, by the desktop.
 int runItem(Arguments& arguments) {
   CommandDesktop desktop(std::move(arguments.selection), arguments.target,
@@ -85,7 +92,7 @@ int runItem(Arguments& arguments) {
 
   desktop.waitUntilIdle();
   Log::flush();
-  return desktop.reports() > 0 ? 1 : 0;
+  return runStatus(desktop);
 }
 
 }  // namespace
