@@ -170,7 +170,8 @@ std::string helpText(Arguments::Verb verb) {
              "  --paths-from -    also read PATHs from standard input, each ended by a NUL byte\n"
              "  --path-count N    with --paths-from -, the number of paths the list holds: a list\n"
              "                    with fewer (its writer gave up part way) or more runs nothing\n"
-             "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
+             "Exit status: 0 on success, 1 when an error was reported or the desktop's stop was\n"
+             "used, 2 for a usage error, 130 or 143 when stopped by SIGINT or SIGTERM.\n"
              "\n"
              "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds\n"
              "             (default 120000).\n";
