@@ -41,6 +41,7 @@ constexpr std::string_view urlScheme = "file://";
 std::string fileURL(const std::string& path) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string url(urlScheme);
+  url.reserve(urlScheme.size() + 3 * path.size());
   for (const unsigned char c : path) {
     if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
       url += char(c);
