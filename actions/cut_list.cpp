@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
@@ -16,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 
 #include "actions/failure.h"
 #include "actions/place_item.h"
@@ -33,9 +33,6 @@ using json = nlohmann::json;
 namespace Actions {
 namespace {
 
-// Far beyond any real cut list; a larger file is not one of ours and is not read into memory.
-constexpr std::size_t maxListBytes = 64 << 20;
-
 // A path that is not UTF-8 cannot be JSON text. It is kept as a file URL whose bytes outside
 // letters, digits, "-._~/" are %XX escapes: lossless, pure ASCII, and, not being an absolute
 // path, passed over by any reader that only knows plain paths.
@@ -44,6 +41,7 @@ constexpr std::string_view urlScheme = "file://";
 std::string fileURL(const std::string& path) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string url(urlScheme);
+  url.reserve(urlScheme.size() + 3 * path.size());
   for (const unsigned char c : path) {
     if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
       url += char(c);
@@ -81,22 +79,27 @@ std::string pathOfURL(std::string_view url) {
   return path;
 }
 
-// The written form: compact, UTF-8 as is, every "/" as "\/".
-std::string encode(const std::vector<fs::path>& urls) {
+// The written form of the urls that `keep` marks: compact, UTF-8 as is, every "/" as "\/".
+// Empty when it would pass the limit.
+std::string encode(const std::vector<fs::path>& urls, const std::vector<bool>& keep) {
   std::string text = "[";
-  for (const fs::path& url : urls) {
+  for (size_t i = 0; i < urls.size(); ++i) {
+    if (!keep[i]) continue;
     std::string element;
     try {
-      element = json(urlPath(url)).dump(-1, ' ', false, json::error_handler_t::strict);
+      element = json(urlPath(urls[i])).dump(-1, ' ', false, json::error_handler_t::strict);
     } catch (const json::exception&) {
-      element = json(fileURL(urlPath(url))).dump();
+      element = json(fileURL(urlPath(urls[i]))).dump();
     }
     if (text.size() > 1) text += ',';
-    text += element;
+    text += JsonText::escapeSlashes(element);
+    if (text.size() >= cutListLimit) return {};
   }
   text += ']';
-  return JsonText::escapeSlashes(text);
+  return text;
 }
+
+std::string encode(const std::vector<fs::path>& urls) { return encode(urls, std::vector<bool>(urls.size(), true)); }
 
 // Accepts exactly one array of strings and stops at the first thing that is not, so neither
 // deep nesting nor a long wrong file costs more than reading it once.
@@ -136,14 +139,17 @@ std::vector<fs::path> itemsIn(const fs::path& file) {
 
 // A paste takes the list away as ".cut.json-PID-N.pasting", and while it copies a folder across
 // file systems it notes that copy's hidden temporary in ".cut.json-PID-N.copying", so that a
-// later paste can clean up after one that was killed.
+// later paste can clean up after one that was killed, and the menu can offer its list again.
 constexpr std::string_view claimPrefix = ".cut.json-";
 constexpr std::string_view claimSuffix = ".pasting";
 constexpr std::string_view noteSuffix = ".copying";
 
 // Takes the cut list away for one paste: renamed in one step, so that of two pastes at once
-// only one gets it and the other finds no list. Empty when there is no list.
+// only one gets it and the other finds no list. Empty when there is no list. Anything but a file
+// there is no list, and is left where it is.
 fs::path claimList() {
+  struct stat info {};
+  if (::lstat(Paths::cut().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   static std::atomic<unsigned> counter{0};
   const fs::path claim = Paths::root() / (std::string(claimPrefix) + std::to_string(::getpid()) + "-" +
                                           std::to_string(counter++) + std::string(claimSuffix));
@@ -172,8 +178,6 @@ std::optional<pid_t> claimant(std::string_view name, std::string_view suffix) {
   return pid;
 }
 
-bool isGone(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
-
 time_t changedAt(const fs::path& file) {
   struct stat info {};
   return ::lstat(file.c_str(), &info) == 0 ? info.st_mtime : 0;
@@ -188,8 +192,8 @@ void recoverInterruptedPastes() {
   std::vector<fs::path> claims, notes;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string_view name = entry->d_name;
-    if (const auto pid = claimant(name, claimSuffix); pid && isGone(*pid)) claims.push_back(root / name);
-    if (const auto pid = claimant(name, noteSuffix); pid && isGone(*pid)) notes.push_back(root / name);
+    if (const auto pid = claimant(name, claimSuffix); pid && claimAbandoned(*pid)) claims.push_back(root / name);
+    if (const auto pid = claimant(name, noteSuffix); pid && claimAbandoned(*pid)) notes.push_back(root / name);
   }
   ::closedir(folder);
 
@@ -210,8 +214,23 @@ void recoverInterruptedPastes() {
   }
 }
 
+// The items a stopped paste did not reach stay cut: its claim, now naming only them, becomes the
+// list again, unless a newer cut has made one meanwhile (link(2) never replaces).
+void keepCut(const fs::path& claim, const std::vector<fs::path>& rest) {
+  const std::string text = encode(rest);
+  if (text.empty()) {
+    Log::write("paste: could not keep the items not pasted cut: their list passes 64 MiB");
+  } else if (const int error = Platform::FileIO::saveAtomically(claim, text, 0600)) {
+    Log::write("paste: could not keep the items not pasted cut: " + std::error_code(error, std::generic_category()).message());
+  } else if (::link(claim.c_str(), Paths::cut().c_str()) != 0) {
+    Log::write("paste: the items not pasted are no longer cut, a newer cut list is there");
+  }
+}
+
 // Standardised: "." and ".." resolved, repeated and trailing "/" dropped.
-std::string standardised(const fs::path& url) { return urlPath(url.lexically_normal()); }
+std::string standardised(const fs::path& url) {
+  return isStandardised(url.native()) ? url.native() : urlPath(url.lexically_normal());
+}
 
 // Whether two paths name the same folder, by identity: a folder reached through a second
 // mount or a symlink is still the same folder.
@@ -222,9 +241,12 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 }
 
 // Empties a list that could not be removed (a folder closed to us, the file still ours), so
-// that it reads as no list. Whether no older list is left.
+// that it reads as no list. Whether no older list is left: anything but a file there (a
+// folder, a FIFO) never was one.
 bool dropOlderList() {
   if (::unlink(Paths::cut().c_str()) == 0 || errno == ENOENT) return true;
+  struct stat there {};
+  if (::stat(Paths::cut().c_str(), &there) != 0 || !S_ISREG(there.st_mode)) return true;
   const int fd = ::open(Paths::cut().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
@@ -233,11 +255,31 @@ bool dropOlderList() {
   return emptied;
 }
 
+// Saves the list, or says why not, dropping the older one (so that a paste never moves what an
+// earlier cut named) and saying when that could not be done either.
+void save(const std::string& text) {
+  std::string why;
+  if (text.empty()) {
+    why = Tr::tr("要剪切的路径太多，超过了 64 MiB");
+  } else if (const int error = Platform::FileIO::saveAtomically(Paths::cut(), text, 0600)) {
+    why = std::error_code(error, std::generic_category()).message();
+  } else {
+    return;
+  }
+  if (!dropOlderList())
+    throw Failure(Tr::format(Tr::tr("剪切失败：%s；上次剪切的列表没能清掉，粘贴仍会移动那些文件"), {why}));
+  throw Failure(Tr::format(Tr::tr("剪切失败：%s"), {why}));
+}
+
 }  // namespace
+
+std::optional<pid_t> claimingProcess(std::string_view name) { return claimant(name, claimSuffix); }
+
+bool claimAbandoned(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::vector<std::string> storedCutPaths(const fs::path& file) {
   // Only a regular file of sensible size is read: a FIFO put in its place must not hang the menu.
-  const Platform::FileIO::WholeFile list = Platform::FileIO::readWhole(file, maxListBytes);
+  const Platform::FileIO::WholeFile list = Platform::FileIO::readWhole(file, cutListLimit);
   if (!list.ok()) return {};
   StringArray strings;
   if (!json::sax_parse(list.bytes, &strings)) return {};
@@ -253,25 +295,32 @@ std::vector<std::string> storedCutPaths(const fs::path& file) {
 }
 
 std::size_t setCut(const std::vector<fs::path>& urls) {
-  std::vector<fs::path> once;
-  std::unordered_set<std::string> seen;
+  // Each path once, the first time it comes, told by its standardised form; the paths themselves
+  // are not copied, as a long selection costs hundreds of bytes a path.
+  std::vector<std::string> forms;
+  forms.reserve(urls.size());
   for (const fs::path& url : urls) {
-    const std::string path = standardised(url);
+    forms.push_back(standardised(url));
     // The root cannot be moved anywhere; a paste would only fail on it later.
-    if (path == "/") throw Failure(Tr::tr("“/”不能剪切"));
-    if (seen.insert(path).second) once.push_back(url);
+    if (forms.back() == "/") throw Failure(Tr::tr("“/”不能剪切"));
   }
+  std::vector<size_t> order(urls.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return forms[a] < forms[b]; });
+  std::vector<bool> keep(urls.size(), true);
+  size_t kept = urls.size();
+  for (size_t i = 1; i < order.size(); ++i)
+    if (forms[order[i]] == forms[order[i - 1]]) {
+      keep[order[i]] = false;
+      --kept;
+    }
+  std::vector<std::string>().swap(forms);
 
   std::error_code ignored;
   fs::create_directories(Paths::root(), ignored);
   // It names the user's files: readable by the user alone.
-  if (const int error = Platform::FileIO::saveAtomically(Paths::cut(), encode(once), 0600)) {
-    const std::string why = std::error_code(error, std::generic_category()).message();
-    if (!dropOlderList())
-      throw Failure(Tr::format(Tr::tr("剪切失败：%s；上次剪切的列表没能清掉，粘贴仍会移动那些文件"), {why}));
-    throw Failure(Tr::format(Tr::tr("剪切失败：%s"), {why}));
-  }
-  return once.size();
+  save(encode(urls, keep));
+  return kept;
 }
 
 std::vector<fs::path> cutItems() { return itemsIn(Paths::cut()); }
@@ -348,8 +397,10 @@ std::vector<fs::path> paste(const fs::path& into, Platform::Progress* progress) 
     if (!problems.empty()) progress->failed(Tr::format(Tr::tr("有文件没移过去：%s"), {problems}));
     progress->end();
   }
-  if (done < items.size())
+  if (done < items.size()) {
     Log::write("paste stopped after " + std::to_string(done) + " of " + std::to_string(items.size()) + " item(s)");
+    keepCut(claim.file, {items.begin() + std::ptrdiff_t(done), items.end()});
+  }
   if (!problems.empty()) throw Failure(Tr::format(Tr::tr("有文件没移过去：%s"), {problems}));
   return pasted;
 }

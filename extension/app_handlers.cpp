@@ -8,7 +8,8 @@
 void FinderSync::openTerminal(const MenuItem* sender) {
   std::optional<std::filesystem::path> folder = desktop_.controller.targetedURL();
   if (Tags::fromItemsMenu(Tags::of(sender))) {
-    const auto urls = targets(true);
+    std::vector<std::filesystem::path> targeted;
+    const auto& urls = targets(true, targeted);
     if (urls.size() == 1 && isDirectory(urls.front()))
       folder = urls.front();
     else if (!urls.empty())
@@ -21,13 +22,16 @@ void FinderSync::openTerminal(const MenuItem* sender) {
 void FinderSync::openWith(const MenuItem* sender) {
   const long tag = Tags::of(sender);
   const bool itemsMenu = Tags::fromItemsMenu(tag);
-  std::vector<std::filesystem::path> selection;
-  if (itemsMenu) selection = desktop_.controller.selectedItemURLs().value_or(std::vector<std::filesystem::path>{});
+  // The selection is only lent: a long one is not copied again.
+  static const std::vector<std::filesystem::path> noSelection;
+  const auto& chosen = desktop_.controller.selectedItemURLs();
+  const auto& selection = itemsMenu && chosen ? *chosen : noSelection;
   // The list the menu showed: for a folder, only the editors that open folders.
   const auto editors = installedEditors(ConfigStore::load(), targetsFolder(itemsMenu, selection));
   const auto index = Tags::position(tag, Tags::Section::openWith);
   if (!index || *index >= editors.size()) return;
-  open(targets(itemsMenu), editors[*index]);
+  std::vector<std::filesystem::path> folder;
+  open(targets(itemsMenu, folder), editors[*index]);
 }
 
 void FinderSync::open(const std::vector<std::filesystem::path>& items, const std::string& withApp) {

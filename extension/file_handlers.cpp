@@ -33,13 +33,15 @@ void FinderSync::copyPath(const MenuItem* sender) {
   const long tag = Tags::of(sender);
   const auto style = Actions::pathStyle(Tags::entry(tag, Tags::Section::copyPath));
   if (!style) return;
-  const auto urls = targets(Tags::fromItemsMenu(tag));
+  std::vector<std::filesystem::path> folder;
+  const auto& urls = targets(Tags::fromItemsMenu(tag), folder);
   if (urls.empty()) return;
   putOnClipboard(Actions::pathText(urls, *style));
 }
 
 void FinderSync::cut(const MenuItem*) {
-  const auto urls = targets(true);
+  std::vector<std::filesystem::path> folder;
+  const auto& urls = targets(true, folder);
   if (urls.empty()) return;
   std::size_t stored = 0;
   try {

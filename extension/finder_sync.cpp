@@ -46,12 +46,15 @@ bool FinderSync::perform(Action action, const MenuItem* sender) {
   return false;
 }
 
-std::vector<std::filesystem::path> FinderSync::targets(bool useSelection) {
+const std::vector<std::filesystem::path>& FinderSync::targets(bool useSelection,
+                                                             std::vector<std::filesystem::path>& folder) {
   if (useSelection) {
-    if (auto selection = desktop_.controller.selectedItemURLs(); selection && !selection->empty()) return *selection;
+    if (const auto& selection = desktop_.controller.selectedItemURLs(); selection && !selection->empty())
+      return *selection;
   }
-  if (auto target = desktop_.controller.targetedURL()) return {*target};
-  return {};
+  folder.clear();
+  if (auto target = desktop_.controller.targetedURL()) folder.push_back(std::move(*target));
+  return folder;
 }
 
 bool FinderSync::isDirectory(const std::filesystem::path& url) {

@@ -41,7 +41,9 @@ class FinderSync {
   void report(const std::exception& error);
 
  private:
-  std::vector<std::filesystem::path> targets(bool useSelection);
+  // The selection as the controller holds it (lent, not copied), or else `folder` made to hold the
+  // targeted folder, or nothing.
+  const std::vector<std::filesystem::path>& targets(bool useSelection, std::vector<std::filesystem::path>& folder);
   static bool isDirectory(const std::filesystem::path& url);
   // Start failures arrive later and are only logged.
   void open(const std::vector<std::filesystem::path>& items, const std::string& withApp);

@@ -34,7 +34,8 @@ void FinderSync::imageAction(const MenuItem* sender) {
   const long code = Tags::entry(Tags::of(sender), Tags::Section::imageTools);
 
   std::vector<std::filesystem::path> pictures;
-  for (const auto& url : targets(true))
+  std::vector<std::filesystem::path> folder;
+  for (const auto& url : targets(true, folder))
     if (Images::isImage(url)) pictures.push_back(url);
   if (pictures.empty()) return;
 

@@ -78,7 +78,8 @@ void FinderSync::startOmbrix() {
 }
 
 void FinderSync::sendToOmbrix(const MenuItem*) {
-  std::vector<std::filesystem::path> items = targets(true);
+  std::vector<std::filesystem::path> folder;
+  std::vector<std::filesystem::path> items = targets(true, folder);
   if (items.empty()) return;
 
   // The transfer may take long; the host's thread is given back at once.

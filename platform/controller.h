@@ -11,7 +11,8 @@ class Controller {
  public:
   virtual ~Controller() = default;
   virtual void setDirectoryURLs(const std::vector<std::filesystem::path>& folders) = 0;
-  virtual std::optional<std::vector<std::filesystem::path>> selectedItemURLs() const = 0;
+  // Held by the controller and lent, not copied: a long selection costs hundreds of megabytes a copy.
+  virtual const std::optional<std::vector<std::filesystem::path>>& selectedItemURLs() const = 0;
   virtual std::optional<std::filesystem::path> targetedURL() const = 0;
 };
 
@@ -23,7 +24,7 @@ class FixedController : public Controller {
       : selection_(std::move(selection)), target_(std::move(target)) {}
 
   void setDirectoryURLs(const std::vector<std::filesystem::path>& folders) override { directories_ = folders; }
-  std::optional<std::vector<std::filesystem::path>> selectedItemURLs() const override { return selection_; }
+  const std::optional<std::vector<std::filesystem::path>>& selectedItemURLs() const override { return selection_; }
   std::optional<std::filesystem::path> targetedURL() const override { return target_; }
   const std::vector<std::filesystem::path>& directoryURLs() const { return directories_; }
 

@@ -13,8 +13,10 @@ namespace Paths {
 class HeavyWorkLock {
  public:
   // Waits for the turn of the work named `what`, telling `progress` (when given) once that it
-  // waits, and gives up waiting when the user asks to stop (then held() is false). A storage
-  // folder where no lock can be made lets the batch run at once rather than never.
+  // waits, and gives up waiting when the user asks to stop (then held() is false). When
+  // heavy.lock cannot be used (a link, a folder, read-only storage) the batches take turns on
+  // the storage folder itself; where no lock can be had at all the batch runs at once rather
+  // than never. Either is logged.
   HeavyWorkLock(const std::string& what, Platform::Progress* progress);
   ~HeavyWorkLock();
   HeavyWorkLock(const HeavyWorkLock&) = delete;

@@ -1,7 +1,11 @@
 #include "hosts/cli/arguments.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
+
+#include "actions/url_path.h"
+#include "hosts/cli/path_list.h"
 
 namespace {
 
@@ -16,6 +20,8 @@ const std::vector<std::string> hosts = {"nautilus", "nemo", "caja", "thunar", "d
 }  // namespace
 
 std::filesystem::path normalisedPath(const std::filesystem::path& path, const std::filesystem::path& currentFolder) {
+  // Made once when it already is what it would become, as every path a file manager passes is.
+  if (Actions::isStandardised(path.native())) return path;
   std::filesystem::path absolute = path.is_absolute() ? path : currentFolder / path;
   std::string text = absolute.lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -23,7 +29,7 @@ std::filesystem::path normalisedPath(const std::filesystem::path& path, const st
 }
 
 Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder,
-                         const std::function<std::vector<std::string>()>& inputPaths) {
+                         const std::function<std::string()>& inputList) {
   Arguments arguments;
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") return arguments;
 
@@ -48,6 +54,7 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
   std::vector<std::string> positional;
   bool optionsEnded = false;
   bool pathsFromInput = false;
+  std::optional<size_t> pathCount;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
     const auto value = [&]() -> const std::string& {
@@ -84,6 +91,12 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
     } else if (word == "--paths-from" && arguments.verb == Arguments::Verb::run) {
       if (value() != "-") throw UsageError("--paths-from takes - (standard input)");
       pathsFromInput = true;
+    } else if (word == "--path-count" && arguments.verb == Arguments::Verb::run) {
+      const std::string& text = value();
+      size_t count = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+      if (error != std::errc() || end != text.data() + text.size()) throw UsageError("--path-count takes a number");
+      pathCount = count;
     } else {
       throw UsageError("unknown option " + word);
     }
@@ -100,12 +113,22 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::files
     arguments.item = positional.front();
     positional.erase(positional.begin());
   }
+  if (pathCount && !pathsFromInput) throw UsageError("--path-count goes with --paths-from -");
+  std::string listed;
+  size_t listedCount = 0;
   if (pathsFromInput) {
-    if (!inputPaths) throw UsageError("--paths-from cannot be used here");
-    const auto listed = inputPaths();
-    positional.insert(positional.end(), listed.begin(), listed.end());
+    if (!inputList) throw UsageError("--paths-from cannot be used here");
+    listed = inputList();
+    listedCount = countPaths(listed, pathCount);
   }
+  // Each path is made once, in place in the selection: a long list must not be held twice.
+  arguments.selection.reserve(positional.size() + listedCount);
   for (const auto& path : positional) arguments.selection.push_back(normalisedPath(path, currentFolder));
+  forEachPath(listed, [&](std::string_view path) {
+    arguments.selection.push_back(Actions::isStandardised(path) ? std::filesystem::path(std::string(path))
+                                                                : normalisedPath(path, currentFolder));
+  });
+  std::string().swap(listed);
 
   // With a selection the menu is the items menu of the folder that holds the first item;
   // without one, the menu of the current folder.
@@ -134,7 +157,7 @@ std::string helpText(Arguments::Verb verb) {
              "  --titles      print the title path of every item, one a line, as run takes it\n"
              "                (a submenu's ends in /)\n";
     case Arguments::Verb::run:
-      return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--seen TITLE] [--host NAME] [--paths-from -] [--] [PATH...]\n"
+      return "usage: tandrel run ITEM [--kind items|container|sidebar|toolbar] [--target DIR] [--print] [--seen TITLE] [--host NAME] [--paths-from - [--path-count N]] [--] [PATH...]\n"
              "\n"
              "Runs one menu item and waits until all the work it started has ended.\n"
              "ITEM is a path of titles, such as '图片/缩小到 50%', or ACTION:TAG, such as imageAction:14011.\n"
@@ -145,7 +168,10 @@ std::string helpText(Arguments::Verb verb) {
              "  --host NAME       the file manager that runs the item: nautilus, nemo, caja, thunar or\n"
              "                    dolphin (a new file is then shown only where that file manager can)\n"
              "  --paths-from -    also read PATHs from standard input, each ended by a NUL byte\n"
-             "Exit status: 0 on success, 1 when an error was reported, 2 for a usage error.\n"
+             "  --path-count N    with --paths-from -, the number of paths the list holds: a list\n"
+             "                    with fewer (its writer gave up part way) or more runs nothing\n"
+             "Exit status: 0 on success, 1 when an error was reported or the desktop's stop was\n"
+             "used, 2 for a usage error, 130 or 143 when stopped by SIGINT or SIGTERM.\n"
              "\n"
              "Environment: TDL_OMBRIX_TIMEOUT_MS  how long a send to Ombrix may take, in milliseconds\n"
              "             (default 120000).\n";

@@ -34,9 +34,10 @@ struct Arguments {
   bool force = false;                    // set: even over a settings file that cannot be read
 };
 
-// `inputPaths` gives the paths of `run --paths-from -`; it is called only when that is given.
+// `inputList` gives the bytes of `run --paths-from -` (see path_list.h); it is called only when
+// that is given.
 Arguments parseArguments(const std::vector<std::string>& words, const std::filesystem::path& currentFolder,
-                         const std::function<std::vector<std::string>()>& inputPaths = {});
+                         const std::function<std::string()>& inputList = {});
 
 // Absolute, with "." and ".." resolved lexically and no trailing "/" (except for "/").
 std::filesystem::path normalisedPath(const std::filesystem::path& path, const std::filesystem::path& currentFolder);

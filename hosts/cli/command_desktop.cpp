@@ -52,3 +52,5 @@ Platform::Desktop CommandDesktop::seam() {
 void CommandDesktop::waitUntilIdle() { parts_->linux.queues.runUntilIdle(); }
 
 int CommandDesktop::reports() const { return parts_->alert.count; }
+
+bool CommandDesktop::stopped() const { return parts_->progress.stopRequested(); }

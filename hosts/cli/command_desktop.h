@@ -27,6 +27,9 @@ class CommandDesktop {
   // How many errors were shown to the user.
   int reports() const;
 
+  // Whether the user stopped the work from the desktop's progress (or by a signal).
+  bool stopped() const;
+
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;

@@ -36,8 +36,16 @@ int runMenu(const Arguments& arguments) {
   return 0;
 }
 
-int runItem(const Arguments& arguments) {
-  CommandDesktop desktop(arguments.selection, arguments.target,
+// The status of a run that ended: a stop is never success, so `tandrel run … && rm …` can tell.
+int runStatus(const CommandDesktop& desktop) {
+  if (const int signal = Platform::Linux::stopSignal()) return 128 + signal;  // as the shell shows a signal
+  if (desktop.stopped()) return 1;
+  return desktop.reports() > 0 ? 1 : 0;
+}
+
+// Takes the selection: a long one is held once, by the desktop.
+int runItem(Arguments& arguments) {
+  CommandDesktop desktop(std::move(arguments.selection), arguments.target,
                          arguments.print ? CommandDesktop::Output::print : CommandDesktop::Output::clipboard,
                          arguments.host);
   FinderSync extension(desktop.seam());
@@ -84,7 +92,7 @@ int runItem(const Arguments& arguments) {
 
   desktop.waitUntilIdle();
   Log::flush();
-  return desktop.reports() > 0 ? 1 : 0;
+  return runStatus(desktop);
 }
 
 }  // namespace
@@ -101,7 +109,7 @@ int main(int argc, char** argv) {
   Log::writeOnCallingThread();
   std::vector<std::string> words(argv + 1, argv + argc);
   try {
-    const Arguments arguments =
+    Arguments arguments =
         parseArguments(words, std::filesystem::current_path(), [] { return readPathList(STDIN_FILENO); });
     if (arguments.verb == Arguments::Verb::help || arguments.help) {
       std::cout << helpText(arguments.verb);

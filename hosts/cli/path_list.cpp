@@ -1,27 +1,33 @@
 #include "hosts/cli/path_list.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/translation.h"
 
-std::vector<std::string> parsePathList(std::string_view bytes) {
+size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t countLimit) {
   // A list cut short could end in the first part of another file's name.
   if (!bytes.empty() && bytes.back() != '\0') throw PathListError(Tr::tr("路径列表不完整，什么都没有做"));
-  std::vector<std::string> paths;
-  for (size_t start = 0; start < bytes.size();) {
-    const size_t end = bytes.find('\0', start);
-    if (end > start) paths.emplace_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  if (paths.empty()) throw PathListError(Tr::tr("路径列表是空的，什么都没有做"));
-  return paths;
+  size_t count = 0;
+  forEachPath(bytes, [&](std::string_view) { ++count; });
+  if (count > countLimit)
+    throw PathListError(Tr::format(Tr::tr("路径列表太长，超过了 %s 个路径"), {std::to_string(countLimit)}));
+  if (expected && count < *expected) throw PathListError(Tr::tr("路径列表不完整，什么都没有做"));
+  if (expected && count > *expected) throw PathListError(Tr::tr("路径列表比给出的路径数长，什么都没有做"));
+  if (count == 0) throw PathListError(Tr::tr("路径列表是空的，什么都没有做"));
+  return count;
 }
 
-std::vector<std::string> readPathList(int fd, size_t limit) {
+std::string readPathList(int fd, size_t limit) {
   std::string bytes;
+  // A file given as standard input says its size: read into a buffer made once.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    bytes.reserve(std::min(size_t(info.st_size), limit) + 1);
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -31,5 +37,5 @@ std::vector<std::string> readPathList(int fd, size_t limit) {
     if (bytes.size() + size_t(got) > limit) throw PathListError(Tr::tr("路径列表太长，超过了 64 MiB"));
     bytes.append(buffer, size_t(got));
   }
-  return parsePathList(bytes);
+  return bytes;
 }

@@ -1,23 +1,38 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // A list of paths that cannot be used as it came; the message is for the user.
 struct PathListError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The most `run --paths-from -` reads: half a million paths of a usual length.
+// The most `run --paths-from -` takes: 64 MiB, and at most this many paths. Each path costs the
+// command a few hundred bytes besides its text, so a list of short paths is bounded by its count.
 constexpr size_t pathListLimit = 64 * 1024 * 1024;
+constexpr size_t pathCountLimit = 250000;
 
-// The paths of `--paths-from -`, each followed by a NUL byte (as `find -print0` writes them);
-// empty entries are skipped. Throws PathListError when the list ends inside a path (its writer
-// went away part way) or holds no path at all.
-std::vector<std::string> parsePathList(std::string_view bytes);
+// Checks the paths of `--paths-from -`, each followed by a NUL byte (as `find -print0` writes
+// them; empty entries are skipped), and returns how many there are. When the writer said how many
+// it sent (`--path-count`), the list must hold exactly that many: one that its writer gave up on
+// between two paths holds fewer. Throws PathListError when the list ends inside a path, holds no
+// path, more than `countLimit`, or not the number expected.
+size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t countLimit = pathCountLimit);
 
-// Reads `fd` to its end, at most `limit` bytes (else PathListError), and parses it as above.
-std::vector<std::string> readPathList(int fd, size_t limit = pathListLimit);
+// Calls `each` with every path of a checked list, in order, as a view into `bytes`.
+template <typename Each>
+void forEachPath(std::string_view bytes, Each&& each) {
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = bytes.find('\0', start);
+    if (end > start) each(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+// Reads `fd` to its end, at most `limit` bytes (else PathListError). The bytes are then checked
+// and used in place, so the list is held once.
+std::string readPathList(int fd, size_t limit = pathListLimit);

@@ -47,7 +47,10 @@ std::vector<std::string> runArguments(const std::string& command, const Choice& 
                                      choice.title};
   if (hostName != nullptr) arguments.insert(arguments.end(), {"--host", hostName});
   const bool onInput = pathsGoToInput(request);
-  if (onInput) arguments.insert(arguments.end(), {"--paths-from", "-"});
+  // The count tells a whole list from one whose writer gave up between two paths.
+  if (onInput)
+    arguments.insert(arguments.end(),
+                     {"--paths-from", "-", "--path-count", std::to_string(request.selection.size())});
   arguments.push_back("--");
   if (!onInput)
     for (const auto& item : request.selection) arguments.push_back(item.string());

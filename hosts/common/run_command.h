@@ -29,8 +29,9 @@ std::string tandrelCommand();
 // with a small stack limit), and the file manager's environment takes its own share of that.
 constexpr size_t argumentBytesLimit = 128 * 1024;
 
-// tandrel run ACTION:TAG --kind items|container --target DIR --seen TITLE --host NAME [--paths-from -] -- [PATH...]
-// With `--paths-from -` the paths are not in the arguments but in pathsInput().
+// tandrel run ACTION:TAG --kind items|container --target DIR --seen TITLE --host NAME
+//             [--paths-from - --path-count N] -- [PATH...]
+// With `--paths-from -` the paths are not in the arguments but in pathsInput(), N of them.
 std::vector<std::string> runArguments(const std::string& command, const Choice& choice);
 
 // The selection as `--paths-from -` reads it, each path followed by a NUL byte, when it is too

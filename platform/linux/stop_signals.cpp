@@ -7,7 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t signalled = 0;
 
-void onSignal(int) { signalled = 1; }
+void onSignal(int signal) {
+  if (signalled == 0) signalled = signal;
+}
 
 }  // namespace
 
@@ -21,5 +23,7 @@ void stopOnSignals() {
 }
 
 bool stopSignalled() { return signalled != 0; }
+
+int stopSignal() { return signalled; }
 
 }  // namespace Platform::Linux

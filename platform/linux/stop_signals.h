@@ -10,4 +10,7 @@ void stopOnSignals();
 // Whether one of those signals arrived.
 bool stopSignalled();
 
+// The first of those signals that arrived, or 0.
+int stopSignal();
+
 }  // namespace Platform::Linux

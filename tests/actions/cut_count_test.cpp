@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "actions/cut_list.h"
+#include "file_fixtures.h"
 #include "storage/paths.h"
 #include "support/temp_dir.h"
 
@@ -51,6 +53,26 @@ TEST(CutCount, ALongListIsCountedWhenItsFileChanges) {
   EXPECT_EQ(Actions::cutCount(), 400u) << "counted again although the list did not change";
   Actions::setCut(items);  // the same text, written again
   EXPECT_EQ(Actions::cutCount(), 390u);
+}
+
+// A paste that was killed leaves its list claimed; the next paste puts it back, so the menu
+// offers it already. The claim of a paste still running is not offered.
+TEST(CutCount, TheListOfAKilledPasteCounts) {
+  const fs::path root = TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  const auto items = files(dir.path(), 2);
+  Actions::setCut(items);
+  const fs::path running = root / (".cut.json-" + std::to_string(::getppid()) + "-0.pasting");
+  fs::rename(Paths::cut(), running);
+  EXPECT_EQ(Actions::cutCount(), 0u) << "its paste still runs";
+
+  fs::rename(running, root / (".cut.json-" + std::to_string(ActionsTest::goneProcess()) + "-0.pasting"));
+  EXPECT_EQ(Actions::cutCount(), 2u);
+  fs::remove(items[0]);
+  EXPECT_EQ(Actions::cutCount(), 1u);
+  fs::create_directory(dir / "elsewhere");
+  EXPECT_EQ(Actions::paste(dir / "elsewhere").size(), 1u);
+  EXPECT_EQ(Actions::cutCount(), 0u);
 }
 
 TEST(CutCount, AnUnusableListCountsNothing) {

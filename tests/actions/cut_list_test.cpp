@@ -161,6 +161,28 @@ TEST(CutList, EachPathIsStoredOnceAndTheRootIsRefused) {
   }
 }
 
+// What a cut writes, a paste can read: a list whose written form would pass the one limit is
+// refused, and the older list dropped; one just under it is written (and read, being no larger
+// than the limit: reading 64 MiB back takes minutes under the sanitizers).
+TEST(CutList, ACutPasteCouldNotReadIsRefused) {
+  TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "a", "");
+  Actions::setCut({dir / "a"});
+  // Bytes that are not UTF-8 are written as %XX, three bytes each: the written list is three
+  // times the paths.
+  const std::string name(4000, '\xff');
+  std::vector<fs::path> many;
+  while (many.size() * 3 * name.size() < Actions::cutListLimit) many.push_back("/" + std::to_string(many.size()) + name);
+  EXPECT_EQ(failureOf([&] { Actions::setCut(many); }), "剪切失败：要剪切的路径太多，超过了 64 MiB");
+  EXPECT_FALSE(fs::exists(Paths::cut())) << "the older list is dropped";
+
+  many.resize(Actions::cutListLimit / (3 * name.size() + 100));
+  EXPECT_EQ(Actions::setCut(many), many.size());
+  EXPECT_GT(fs::file_size(Paths::cut()), Actions::cutListLimit / 100 * 99);
+  EXPECT_LE(fs::file_size(Paths::cut()), Actions::cutListLimit);
+}
+
 TEST(CutList, HugeOddOrSpecialFilesReadAsNoList) {
   TestSupport::useFreshRoot();
   fs::create_directories(Paths::root());
@@ -210,6 +232,21 @@ TEST(CutList, UnsavedCutIsAFailureAndDropsTheOlderList) {
               "剪切失败：Permission denied；上次剪切的列表没能清掉，粘贴仍会移动那些文件");
   }
   EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{dir / "a"}));
+}
+
+// Something other than a file in the list's place is no list: a cut says only why it failed, and
+// a paste leaves it where it is.
+TEST(CutList, AFolderInPlaceOfTheListIsNoList) {
+  const fs::path root = TestSupport::useFreshRoot();
+  TestSupport::TempDir dir;
+  writeFile(dir / "a", "");
+  fs::remove_all(root);
+  writeFile(Paths::cut() / "inside", "");
+  EXPECT_EQ(failureOf([&] { Actions::setCut({dir / "a"}); }), "剪切失败：Is a directory");
+  EXPECT_TRUE(Actions::paste(dir.path()).empty());
+  EXPECT_TRUE(fs::exists(Paths::cut() / "inside"));
+  EXPECT_EQ(namesIn(root), std::set<std::string>{"cut.json"});
+  fs::remove_all(Paths::cut());
 }
 
 TEST(CutList, UnsavedCutOnAFullDiskRemovesTheOlderList) {
@@ -311,24 +348,38 @@ TEST(Paste, MovesUnderFreeNamesWithOddNames) {
   EXPECT_FALSE(fs::exists(Paths::cut()));
 }
 
-TEST(Paste, AStopEndsThePasteAfterTheCurrentItemAndTheRestStayWhereTheyAre) {
-  TestSupport::useFreshRoot();
+// The items a stopped paste did not reach stay where they are and stay cut, unless a newer cut
+// was made while the paste ran.
+TEST(Paste, AStopEndsThePasteAfterTheCurrentItemAndTheRestStayCut) {
+  const fs::path root = TestSupport::useFreshRoot();
   TestSupport::TempDir dir;
-  writeFile(dir / "src" / "a.txt", "a");
-  writeFile(dir / "src" / "b.txt", "b");
-  writeFile(dir / "src" / "c.txt", "c");
-  Actions::setCut({dir / "src" / "a.txt", dir / "src" / "b.txt", dir / "src" / "c.txt"});
+  const fs::path a = dir / "src" / "a.txt", b = dir / "src" / "b.txt", c = dir / "src" / "c.txt";
+  for (const fs::path& item : {a, b, c}) writeFile(item, "");
+  Actions::setCut({a, b, c});
   fs::create_directories(dir / "dest");
 
   Platform::Fake::Progress progress;
   progress.stopAt = 0;  // the user stops while the first item moves
   EXPECT_EQ(Actions::paste(dir / "dest", &progress), (std::vector<fs::path>{dir / "dest" / "a.txt"}));
   EXPECT_EQ(progress.steps(), (std::vector<std::string>{"粘贴 0/3", "end"}));
-  EXPECT_TRUE(fs::exists(dir / "src" / "b.txt"));
-  EXPECT_TRUE(fs::exists(dir / "src" / "c.txt"));
-  EXPECT_FALSE(fs::exists(Paths::cut()));
+  EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{b, c}));
+  EXPECT_EQ(namesIn(root), (std::set<std::string>{"cut.json", "tdl.log"}));
   const auto logged = TestSupport::loggedMessages();
   EXPECT_NE(std::find(logged.begin(), logged.end(), "paste stopped after 1 of 3 item(s)"), logged.end());
+
+  struct CutMeanwhile : Platform::Fake::Progress {
+    fs::path item;
+    void advance(const std::string& what, size_t done, size_t total) override {
+      if (done == 0) Actions::setCut({item});
+      Progress::advance(what, done, total);
+    }
+  } meanwhile;
+  meanwhile.item = a.parent_path();
+  meanwhile.stopAt = 0;
+  EXPECT_EQ(Actions::paste(dir / "dest", &meanwhile), (std::vector<fs::path>{dir / "dest" / "b.txt"}));
+  EXPECT_TRUE(fs::exists(c));
+  EXPECT_EQ(Actions::cutItems(), std::vector<fs::path>{a.parent_path()});
+  EXPECT_EQ(TestSupport::loggedMessages().back(), "paste: the items not pasted are no longer cut, a newer cut list is there");
 }
 
 TEST(Paste, CollectsProblemsAndMovesTheRest) {

@@ -144,22 +144,38 @@ TEST_F(CommandTest, CopyPathInEveryStyleWithOddNames) {
   EXPECT_EQ(run({"run", "copyPath:13002", "--print", "--", a}).out, a + "\n");
 }
 
-// File managers hand long selections over on standard input, NUL after each path. A list that
-// cannot be what its writer meant (cut short, empty, too long) runs nothing and says so.
+// File managers hand long selections over on standard input, NUL after each path, with their
+// count. A list that cannot be what its writer meant (cut short inside a path or between two,
+// longer than announced, empty, too long or too many) runs nothing and says so.
 TEST_F(CommandTest, PathsFromStandardInput) {
   const auto a = file("a b.txt"), dashed = file("-r 中文"), broken = file("第\n二");
   const std::string listed = dashed.string() + '\0' + broken.string() + '\0';
-  const auto read = runWithInput({"run", "copyPath:13001", "--print", "--paths-from", "-", "--", a}, listed);
-  EXPECT_EQ(read.status, 0) << read.err;
-  EXPECT_EQ(read.out, a.string() + "\n" + dashed.string() + "\n" + broken.string() + "\n");
+  for (const std::vector<std::string>& count : {std::vector<std::string>{}, {"--path-count", "2"}}) {
+    std::vector<std::string> arguments = {"run", "copyPath:13001", "--print", "--paths-from", "-"};
+    arguments.insert(arguments.end(), count.begin(), count.end());
+    arguments.insert(arguments.end(), {"--", a.string()});
+    const auto read = runWithInput(arguments, listed);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, a.string() + "\n" + dashed.string() + "\n" + broken.string() + "\n");
+  }
 
-  const std::pair<std::string, std::string> refused[] = {
-      {a.string() + '\0' + dashed.string(), "路径列表不完整，什么都没有做"},
-      {"", "路径列表是空的，什么都没有做"},
-      {std::string(64 * 1024 * 1024, 'x') + '\0' + "y" + '\0', "路径列表太长，超过了 64 MiB"},
+  std::string tooMany;
+  for (int i = 0; i <= 250000; ++i) tooMany += "/a" + std::string(1, '\0');
+  const struct {
+    std::string bytes, count, message;
+  } refused[] = {
+      {a.string() + '\0' + dashed.string(), "", "路径列表不完整，什么都没有做"},
+      {a.string() + '\0' + dashed.string() + '\0', "3", "路径列表不完整，什么都没有做"},
+      {listed, "1", "路径列表比给出的路径数长，什么都没有做"},
+      {"", "", "路径列表是空的，什么都没有做"},
+      {"", "2", "路径列表不完整，什么都没有做"},
+      {std::string(64 * 1024 * 1024, 'x') + '\0' + "y" + '\0', "", "路径列表太长，超过了 64 MiB"},
+      {tooMany, "", "路径列表太长，超过了 250000 个路径"},
   };
-  for (const auto& [bytes, message] : refused) {
-    const auto result = runWithInput({"run", "copyPath:13001", "--print", "--paths-from", "-"}, bytes);
+  for (const auto& [bytes, count, message] : refused) {
+    std::vector<std::string> arguments = {"run", "copyPath:13001", "--print", "--paths-from", "-"};
+    if (!count.empty()) arguments.insert(arguments.end(), {"--path-count", count});
+    const auto result = runWithInput(arguments, bytes);
     EXPECT_EQ(result.status, 1) << message;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Tandrel: " + message + "\n");
@@ -346,6 +362,8 @@ TEST_F(CommandTest, UsageErrorsGiveStatusTwo) {
                                              {"menu", "--target"},
                                              {"run", "copyPath:13001", "--host", "finder", "x"},
                                              {"run", "copyPath:13001", "--paths-from", "list.txt"},
+                                             {"run", "copyPath:13001", "--paths-from", "-", "--path-count", "2x"},
+                                             {"run", "copyPath:13001", "--path-count", "2", "x"},
                                              {"menu", "--host", "nemo"},
                                              {"config", "set", "showTerminal", "maybe"},
                                              {"config", "set", "colour", "red"}}) {

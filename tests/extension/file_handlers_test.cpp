@@ -110,7 +110,8 @@ TEST_F(FileHandlersTest, CutCountsEachItemOnceAndReportsWhatItCannotDo) {
   extension(std::vector{a, work / "./a.txt", a}, work.path()).cut(nullptr);
   EXPECT_EQ(Actions::cutItems(), std::vector<std::filesystem::path>{a});
 
-  // The root cannot be cut; a list that cannot be saved is no silent success either.
+  // The root cannot be cut; a list that cannot be saved is no silent success either. A folder in
+  // the list's place was never a list: no older list is said to be left.
   std::vector<std::string> shown;
   const auto cutAndShow = [&](const std::filesystem::path& item) {
     extension(std::vector{item}, work.path()).cut(nullptr);
@@ -122,8 +123,7 @@ TEST_F(FileHandlersTest, CutCountsEachItemOnceAndReportsWhatItCannotDo) {
   std::filesystem::create_directory(Paths::cut());
   cutAndShow(a);
 
-  const std::vector<std::string> messages = {"“/”不能剪切",
-                                             "剪切失败：Is a directory；上次剪切的列表没能清掉，粘贴仍会移动那些文件"};
+  const std::vector<std::string> messages = {"“/”不能剪切", "剪切失败：Is a directory"};
   EXPECT_EQ(shown, messages);
   EXPECT_EQ(logLines(), (std::vector<std::string>{"cut 1 item(s)", "error: " + messages[0], "error: " + messages[1]}));
 }

@@ -129,7 +129,7 @@ TEST_F(ActivationTest, TwoHundredThousandSelectedFilesReachTheCommand) {
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.end()),
             (std::vector<std::string>{"run", "copyPath:13001", "--kind", "items", "--target", folder.string(), "--seen", "完整路径", "--host",
-                                      host.name, "--paths-from", "-", "--"}));
+                                      host.name, "--paths-from", "-", "--path-count", "200000", "--"}));
   const auto input = record.string() + ".input";
   EXPECT_TRUE(TestSupport::readFile(input) == expectedInput) << "the paths on standard input differ";
   EXPECT_TRUE(noChildren());

@@ -1,6 +1,7 @@
-// A real `tandrel run` converting real pictures, stopped by the user: from the terminal (SIGTERM)
-// and from the notification's stop, on a private session bus. It ends after the current picture,
-// keeps what it made, leaves no hidden temporary and logs that it stopped.
+// A real `tandrel run` converting real pictures, stopped by the user: from the terminal (SIGINT,
+// SIGTERM) and from the notification's stop, on a private session bus. It ends after the current
+// picture, keeps what it made, leaves no hidden temporary, logs that it stopped and exits as a
+// stop, never as a success: 128 + the signal, or 1.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -75,9 +76,9 @@ class StopRunTest : public ::testing::Test {
     return status;
   }
 
-  void expectStoppedCleanly(int status, size_t total) {
+  void expectStoppedCleanly(int status, int exitStatus, size_t total) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), exitStatus);
     EXPECT_GE(made(), 1u);
     EXPECT_LT(made(), total);
     for (const auto& entry : fs::directory_iterator(work.path())) {
@@ -98,13 +99,17 @@ class StopRunTest : public ::testing::Test {
   TestSupport::TempDir work, storage;
 };
 
-TEST_F(StopRunTest, SigtermEndsTheRunAfterTheCurrentPicture) {
+TEST_F(StopRunTest, ASignalEndsTheRunAfterTheCurrentPicture) {
   const auto paths = pictures(8);
-  const pid_t run = start(paths, false);
-  for (int i = 0; i < 1200 && made() == 0; ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_GE(made(), 1u);
-  kill(run, SIGTERM);
-  expectStoppedCleanly(finish(run), paths.size());
+  for (const int signal : {SIGTERM, SIGINT}) {
+    for (const auto& entry : fs::directory_iterator(work.path()))
+      if (entry.path().extension() == ".avif") fs::remove(entry.path());
+    const pid_t run = start(paths, false);
+    for (int i = 0; i < 1200 && made() == 0; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_GE(made(), 1u);
+    kill(run, signal);
+    expectStoppedCleanly(finish(run), 128 + signal, paths.size());
+  }
 }
 
 TEST_F(StopRunTest, TheNotificationsStopEndsTheRunAndTheNotificationGoes) {
@@ -122,7 +127,7 @@ TEST_F(StopRunTest, TheNotificationsStopEndsTheRunAndTheNotificationGoes) {
   for (int i = 0; i < 1200 && made() == 0; ++i) std::this_thread::sleep_for(50ms);
   server.emit("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked",
               g_variant_new("(us)", 5u, "stop"));
-  expectStoppedCleanly(finish(run), paths.size());
+  expectStoppedCleanly(finish(run), 1, paths.size());
   EXPECT_TRUE(server.waitFor("CloseNotification", 1, 1s));
 }
 
