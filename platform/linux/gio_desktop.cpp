@@ -43,8 +43,8 @@ void childSetup(gpointer folder) {
   if (folder != nullptr && chdir(static_cast<const char*>(folder)) != 0) return;
 }
 
-// Why GLib refuses an entry that reads: it is not an application's entry, or its TryExec or its
-// Exec program is not an executable file. Empty when that is not it.
+// Why GLib refuses an entry that reads: it is not an application's entry, its Exec does not read,
+// or its TryExec or its Exec program is not an executable file. Empty when that is not it.
 std::string entryProblem(GKeyFile* entry) {
   g_autofree char* start = g_key_file_get_start_group(entry);
   g_autofree char* type = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
@@ -56,7 +56,10 @@ std::string entryProblem(GKeyFile* entry) {
   g_auto(GStrv) argv = nullptr;
   std::vector<std::string> programs;
   if (tryExec != nullptr && *tryExec != '\0') programs.push_back(tryExec);
-  if (exec != nullptr && g_shell_parse_argv(exec, nullptr, &argv, nullptr)) programs.push_back(argv[0]);
+  if (exec != nullptr && *exec != '\0') {
+    if (!g_shell_parse_argv(exec, nullptr, &argv, nullptr)) return Tr::format(Tr::tr("读不懂 Exec 的值：%s"), {exec});
+    programs.push_back(argv[0]);
+  }
   for (const std::string& program : programs) {
     g_autofree char* found = g_find_program_in_path(program.c_str());
     if (found != nullptr) continue;

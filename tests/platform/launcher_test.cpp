@@ -155,6 +155,7 @@ TEST_F(LauncherTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   writeDesktopFile(dir_ / "removed.desktop", "Name=Removed\nTryExec=/nowhere/program\nExec=/nowhere/program\n");
   writeDesktopFile(dir_ / "no-exec.desktop", "Name=No program\n");
   TestSupport::writeFile(dir_ / "link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=file:///\n");
+  writeDesktopFile(dir_ / "unclosed.desktop", "Name=U\nExec=\"/usr/bin/env %F\n");
   TestSupport::writeFile(dir_ / "not-a-program", "just text");
   fs::create_directories(dir_ / "a-folder");
   struct Case {
@@ -167,6 +168,8 @@ TEST_F(LauncherTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
       {(dir_ / "removed.desktop").string(),
        "无法启动这个应用：" + (dir_ / "removed.desktop").string() + "：找不到 /nowhere/program"},
       {(dir_ / "no-exec.desktop").string(), ""},
+      {(dir_ / "unclosed.desktop").string(),
+       "无法启动这个应用：" + (dir_ / "unclosed.desktop").string() + "：读不懂 Exec 的值：\"/usr/bin/env %F"},
       {(dir_ / "link.desktop").string(),
        "无法启动这个应用：" + (dir_ / "link.desktop").string() + "：不是应用程序的 .desktop 文件"},
       {(dir_ / "not-a-program").string(),
