@@ -1,3 +1,4 @@
+#include "actions/failure.h"
 #include "actions/url_path.h"
 #include "extension/editors.h"
 #include "extension/finder_sync.h"
@@ -38,8 +39,11 @@ void FinderSync::open(const std::vector<std::filesystem::path>& items, const std
   if (items.empty()) return;
   // As a URL's last component: "/usr/share/applications/ghostty.desktop/" names ghostty.desktop.
   const std::string appName = Actions::lastComponent(withApp);
-  desktop_.workspace.open(items, withApp, [appName](const std::optional<std::string>& error) {
-    if (error) Log::write("open with " + appName + " failed: " + *error);
+  // A click that starts nothing must say so: the workspace's message names the application and why.
+  desktop_.workspace.open(items, withApp, [this, appName](const std::optional<std::string>& error) {
+    if (!error) return;
+    Log::write("open with " + appName + " failed: " + *error);
+    report(Actions::Failure(*error));
   });
 }
 

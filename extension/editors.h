@@ -17,7 +17,7 @@ bool targetsFolder(bool itemsMenu, const std::vector<std::filesystem::path>& sel
 // editor by its position in this list.
 std::vector<std::string> installedEditors(const Config& config, bool forFolder);
 
-// Whether the open-terminal item is offered: not when the terminal is a desktop entry whose
-// program is missing, which would do nothing when clicked. Any other path, even one where nothing
-// is, is used as configured, and a failed start is logged.
+// Whether the open-terminal item is offered: not when the terminal is a desktop entry that is not
+// installed (Platform::applicationInstalled), which could not start when clicked. Any other path,
+// even one where nothing is, is used as configured, and a failed start is reported.
 bool terminalOffered(const Config& config);

@@ -45,7 +45,7 @@ class FinderSync {
   // targeted folder, or nothing.
   const std::vector<std::filesystem::path>& targets(bool useSelection, std::vector<std::filesystem::path>& folder);
   static bool isDirectory(const std::filesystem::path& url);
-  // Start failures arrive later and are only logged.
+  // Start failures arrive later, are logged and reported.
   void open(const std::vector<std::filesystem::path>& items, const std::string& withApp);
   // Starts Ombrix for a send that found it not running, and tells the user how the start went.
   void startOmbrix();

@@ -5,8 +5,9 @@
 namespace Platform {
 
 // Whether an application the settings name is there to start. On Linux a desktop entry counts
-// only when the program it runs is found (its TryExec, else its Exec program); any other path
-// when something exists there.
+// when GLib, which starts it, takes it for an application (GioDesktop::entryInstalled: its TryExec
+// and Exec programs found, among others); any other path when something exists there. Reading an
+// entry loads the GIO module.
 bool applicationInstalled(const std::string& path);
 
 }  // namespace Platform

@@ -12,8 +12,8 @@ namespace Platform {
 // file or an executable on Linux, a bundle on macOS.
 class Workspace {
  public:
-  // Called later, on a thread of the workspace's choosing: none on success, else a readable
-  // description of why the application could not be started.
+  // Called later, on a thread of the workspace's choosing: none on success, else a finished
+  // message for the user that names the application and says why it could not be started.
   using Completion = std::function<void(const std::optional<std::string>& error)>;
 
   virtual ~Workspace() = default;

@@ -2,13 +2,13 @@
 # Runs a libFuzzer campaign on one fuzz target for the given number of seconds:
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer option...]
 # TARGET is icns, config, cut_list, api_json, import_answer, escape_controls, entry_program, entry_folders,
-# path_list, action_text, message_catalog or picture_kind. Builds with clang,
+# exec_line, path_list, action_text, message_catalog or picture_kind. Builds with clang,
 # libFuzzer and the address and undefined-behaviour sanitizers in build-fuzz/. The seeds in fuzz/corpus/TARGET
 # are only read: new inputs go to build-fuzz/corpus/TARGET, a crash's reproducer to
 # build-fuzz/findings/TARGET/ (copy it into fuzz/corpus/TARGET to keep it as a seed).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-targets="icns config cut_list api_json import_answer escape_controls entry_program entry_folders path_list action_text message_catalog picture_kind"
+targets="icns config cut_list api_json import_answer escape_controls entry_program entry_folders exec_line path_list action_text message_catalog picture_kind"
 
 target=${1:-}
 seconds=${2:-}

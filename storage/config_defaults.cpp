@@ -9,6 +9,7 @@
 
 #ifndef __APPLE__
 #include "storage/application_folders.h"
+#include "platform/installed_application.h"
 #include "platform/linux/entry_program.h"
 #endif
 
@@ -115,7 +116,7 @@ Applications installed() {
 #else
     if (!name.ends_with(".desktop")) return Platform::Linux::findProgram(name);
     auto entry = Paths::findDesktopEntry(name);
-    if (entry && Platform::Linux::entryInstalled(entry->string())) return entry->string();
+    if (entry && Platform::applicationInstalled(entry->string())) return entry->string();
     return std::nullopt;
 #endif
   });

@@ -69,7 +69,9 @@ std::optional<std::string> problemWith(const std::string& path) {
   const auto file = Platform::FileIO::readWhole(path, Platform::Linux::maxDesktopEntryBytes);
   const auto program = file.ok() ? Platform::Linux::entryProgram(file.bytes).program : std::nullopt;
   if (!program) return "which names no program to run";
-  return "whose program " + Platform::escapeControls(*program) + " is not installed";
+  if (!Platform::Linux::findProgram(*program))
+    return "whose program " + Platform::escapeControls(*program) + " is not installed";
+  return "which GLib does not take for an application it can start";
 }
 
 // Application paths that lead nowhere are saved all the same (the menu leaves such an

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/linux/entry_program.h"
+#include "platform/translation.h"
 
 extern char** environ;
 
@@ -27,6 +30,30 @@ std::vector<char*> cArguments(const std::vector<std::string>& argv) {
   for (const auto& argument : argv) result.push_back(const_cast<char*>(argument.c_str()));
   result.push_back(nullptr);
   return result;
+}
+
+// `timeout DURATION PROGRAM …` starts its program through execvp, so that one is resolved here too.
+bool runsAProgram(const std::string& program) { return std::filesystem::path(program).filename() == "timeout"; }
+
+// The argument vector with its programs replaced by their absolute paths; none, with `why`, when
+// one cannot be found.
+std::optional<std::vector<std::string>> resolved(std::vector<std::string> argv, std::string& why) {
+  if (argv.empty()) {
+    why = "no program given";
+    return std::nullopt;
+  }
+  for (std::size_t index = 0; index < argv.size(); index += 2) {
+    const auto program = absoluteProgram(argv[index], why);
+    if (!program) return std::nullopt;
+    argv[index] = *program;
+    if (!runsAProgram(argv[index])) break;
+  }
+  return argv;
+}
+
+std::string spawnFailure(const GError* error) {
+  if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_TOO_BIG)) return tooManyArguments();
+  return error->message;
 }
 
 // Writes everything it can before the deadline. A reader that is gone gives EPIPE here instead of
@@ -63,10 +90,26 @@ void drain(int fd, std::string& kept) {
 
 }  // namespace
 
+std::optional<std::string> absoluteProgram(const std::string& program, std::string& why) {
+  if (auto found = findProgram(program)) return found;
+  struct stat status {};
+  const bool named = program.find('/') != std::string::npos;
+  if (named && program.front() == '/' && ::stat(program.c_str(), &status) == 0)
+    why = Tr::format(Tr::tr("%s 不能执行"), {program});
+  else
+    why = Tr::format(Tr::tr("找不到 %s"), {program});
+  return std::nullopt;
+}
+
+std::string tooManyArguments() { return Tr::tr("选中的项目太多，超出了系统一次能交给一个程序的长度"); }
+
 std::optional<std::string> startDetached(const std::vector<std::string>& argv,
                                          const std::filesystem::path& workingDirectory, bool silent) {
-  auto arguments = cArguments(argv);
-  int flags = G_SPAWN_SEARCH_PATH;
+  std::string why;
+  const auto absolute = resolved(argv, why);
+  if (!absolute) return why;
+  auto arguments = cArguments(*absolute);
+  int flags = 0;
   if (silent) flags |= G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the program through an intermediate child that it
   // reaps at once, so the program is handed to init and never becomes our zombie.
@@ -74,21 +117,24 @@ std::optional<std::string> startDetached(const std::vector<std::string>& argv,
   const bool started = g_spawn_async(workingDirectory.empty() ? nullptr : workingDirectory.c_str(), arguments.data(),
                                      nullptr, static_cast<GSpawnFlags>(flags), newSession, nullptr, nullptr, &error);
   if (started) return std::nullopt;
-  return std::string(error->message);
+  return spawnFailure(error);
 }
 
 std::optional<std::string> startDetachedWithInput(const std::vector<std::string>& argv, std::string input,
                                                   std::chrono::milliseconds limit) {
+  std::string why;
+  const auto absolute = resolved(argv, why);
+  if (!absolute) return why;
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return std::string(g_strerror(errno));
-  auto arguments = cArguments(argv);
+  auto arguments = cArguments(*absolute);
   g_autoptr(GError) error = nullptr;
-  const bool started = g_spawn_async_with_fds(nullptr, arguments.data(), nullptr, G_SPAWN_SEARCH_PATH, newSession,
+  const bool started = g_spawn_async_with_fds(nullptr, arguments.data(), nullptr, G_SPAWN_DEFAULT, newSession,
                                               nullptr, nullptr, in[0], -1, -1, &error);
   close(in[0]);
   if (!started) {
     close(in[1]);
-    return std::string(error->message);
+    return spawnFailure(error);
   }
   try {
     std::thread([fd = in[1], input = std::move(input), deadline = std::chrono::steady_clock::now() + limit] {
@@ -106,6 +152,9 @@ std::optional<std::string> startDetachedWithInput(const std::vector<std::string>
 RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,
                         std::chrono::milliseconds limit, RunReport* report) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string why;
+  const auto absolute = resolved(argv, why);
+  if (!absolute) return RunOutcome::notStarted;
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return RunOutcome::notStarted;
   int err[2] = {-1, -1};
@@ -139,9 +188,9 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  auto arguments = cArguments(argv);
+  auto arguments = cArguments(*absolute);
   pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, arguments[0], &actions, &attributes, arguments.data(), environ);
+  const int failed = posix_spawn(&pid, arguments[0], &actions, &attributes, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(in[0]);

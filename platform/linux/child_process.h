@@ -8,13 +8,22 @@
 
 namespace Platform::Linux {
 
-// Other programs are always started from an argument vector, never through a shell; a program
-// name without a slash is looked up in PATH.
+// Other programs are always started from an argument vector, never through a shell, and by their
+// absolute path: a name without a slash is looked up here in the absolute folders of PATH (see
+// findProgram), never by the child, which may already be in the folder the user clicked, where an
+// empty or relative PATH element would find a program of that folder. A relative path with a slash
+// is not started. A `timeout` in front gets the program it runs resolved the same way.
+
+// The absolute path `program` is started from; none when it cannot be, with `why` in words.
+std::optional<std::string> absoluteProgram(const std::string& program, std::string& why);
+
+// Why a start failed when its arguments did not fit the system's limit for one program (E2BIG).
+std::string tooManyArguments();
 
 // Starts a program that lives on by itself: in a session of its own, so that neither a closed
 // terminal nor the end of this process takes it down, and not a child of ours, so nothing is
 // left to reap. `workingDirectory` empty keeps ours. `silent` sends its output to /dev/null.
-// Returns GLib's description of why it could not be started.
+// Returns why it could not be started: a program not found, or GLib's description.
 std::optional<std::string> startDetached(const std::vector<std::string>& argv,
                                          const std::filesystem::path& workingDirectory = {},
                                          bool silent = false);

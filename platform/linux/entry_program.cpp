@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "platform/file_io.h"
 
 namespace Platform::Linux {
 namespace {
@@ -80,10 +79,9 @@ EntryProgram entryProgram(std::string_view text) {
     if (equals == std::string_view::npos) continue;
     const std::string_view key = trimmed(line.substr(0, equals));
     const std::string_view value = trimmed(line.substr(equals + 1));
-    // The first of a repeated key counts, as GLib's key file reader has it.
-    if (key == "TryExec" && !tryExec) tryExec = unescapedValue(value);
-    else if (key == "Exec" && !exec) exec = firstWord(unescapedValue(value));
-    else if (key == "DBusActivatable") result.dbusActivatable = value == "true";
+    // The last of a repeated key counts, as GLib's key file reader has it.
+    if (key == "TryExec") tryExec = unescapedValue(value);
+    else if (key == "Exec") exec = firstWord(unescapedValue(value));
   }
   if (tryExec && !tryExec->empty()) result.program = std::move(tryExec);
   else if (exec && !exec->empty()) result.program = std::move(exec);
@@ -113,14 +111,6 @@ std::optional<std::string> findProgram(const std::string& program, std::string_v
 std::optional<std::string> findProgram(const std::string& program) {
   const char* path = std::getenv("PATH");
   return findProgram(program, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-}
-
-bool entryInstalled(const std::string& file) {
-  const auto whole = Platform::FileIO::readWhole(file, maxDesktopEntryBytes);
-  if (!whole.ok()) return false;
-  const EntryProgram entry = entryProgram(whole.bytes);
-  if (!entry.program) return entry.dbusActivatable;
-  return findProgram(*entry.program).has_value();
 }
 
 }  // namespace Platform::Linux

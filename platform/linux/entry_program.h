@@ -16,7 +16,6 @@ inline constexpr std::size_t maxDesktopEntryBytes = 64 * 1024;
 // is "none" too). Only the [Desktop Entry] group is read.
 struct EntryProgram {
   std::optional<std::string> program;
-  bool dbusActivatable = false;  // started by the bus, so an entry without Exec still runs
 };
 EntryProgram entryProgram(std::string_view text);
 
@@ -27,9 +26,5 @@ std::optional<std::string> findProgram(const std::string& program, std::string_v
 
 // findProgram() on $PATH.
 std::optional<std::string> findProgram(const std::string& program);
-
-// Whether the desktop entry at `file` describes an application that is installed here: it reads
-// (bounded) and the program it depends on is found on $PATH.
-bool entryInstalled(const std::string& file);
 
 }  // namespace Platform::Linux

@@ -11,19 +11,26 @@
 
 namespace Platform::Linux {
 
-// What the Linux desktop layer asks of GIO: launching .desktop files, their icons, the file
-// manager's D-Bus interface and the MIME registry. It lives in libtandrel-desktop.so, loaded on
-// first use (Platform::ownModule<GioDesktop>), so that a process that only builds a menu never
-// maps GIO and the eight libraries it brings, which would be most of its start-up time.
+// What the Linux desktop layer asks of GIO: launching .desktop files, whether they are installed,
+// their icons, the file manager's D-Bus interface and the MIME registry. It lives in
+// libtandrel-desktop.so, loaded on first use (Platform::ownModule<GioDesktop>), so that a process
+// that only builds a menu maps GIO and the eight libraries it brings, most of its start-up time,
+// only when the menu names a desktop entry.
 class GioDesktop {
  public:
   static constexpr const char* moduleName = "libtandrel-desktop.so";
 
   // Starts the existing .desktop file with the items as URIs; a terminal given one folder starts
-  // in it instead. Returns soon, a session bus that does not answer included (see busLimit):
-  // none on success, else why the start failed.
+  // in it instead. Its program is started by its absolute path. A D-Bus activated one is started
+  // by the bus, and this waits until the application has the items (see activationLimit); any
+  // other returns soon, a session bus that does not answer included (see busLimit). None on
+  // success, else why the start failed, as a message naming the file.
   virtual std::optional<std::string> startDesktopFile(const std::vector<std::filesystem::path>& items,
                                                       const std::string& application) = 0;
+  // Whether GLib takes the .desktop file for an application it can start (GDesktopAppInfo): the
+  // file reads (bounded), its first group is [Desktop Entry], its Type is Application, and its
+  // TryExec and Exec programs are found.
+  virtual bool entryInstalled(const std::string& application) = 0;
   // The .desktop file's Icon (an icon name or an image path); empty when it has none.
   virtual std::string desktopFileIcon(const std::string& application) = 0;
   // Asks the file manager to show the items selected; see FileManagerBus. Returns why the

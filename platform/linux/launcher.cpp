@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/linux/child_process.h"
+#include "platform/linux/entry_program.h"
 #include "platform/linux/gio_desktop.h"
 #include "platform/linux/terminals.h"
 #include "platform/own_module.h"
@@ -36,12 +37,16 @@ std::optional<std::string> startDesktopFile(const Items& items, const std::strin
 }
 
 std::optional<std::string> startExecutable(const Items& items, const std::string& application) {
-  if (application.find('/') != std::string::npos && !exists(application)) return missing(application);
+  const bool named = application.find('/') != std::string::npos;
+  if (named ? !exists(application) : !findProgram(application)) return missing(application);
   const auto folder = namesTerminal(application) ? terminalFolder(items) : std::nullopt;
   std::vector<std::string> argv{application};
   if (!folder)
     for (const auto& item : items) argv.push_back(item.string());
-  return startDetached(argv, folder.value_or(std::filesystem::path()));
+  // Resolved before the start (see startDetached), not in the folder the terminal starts in.
+  const auto error = startDetached(argv, folder.value_or(std::filesystem::path()));
+  if (!error) return std::nullopt;
+  return Tr::format(Tr::tr("无法启动这个应用：%s：%s"), {application, *error});
 }
 
 std::optional<std::string> start(const Items& items, const std::string& application) {

@@ -9,9 +9,11 @@
 namespace Platform::Linux {
 
 // The workspace on Linux. Starts applications named by a .desktop file (launched through GIO with
-// the items as URIs) or by an executable (spawned with the items as arguments). A terminal given one folder is started
-// in that folder instead, with no argument. Every start runs as a task of `tasks`, so a host that
-// waits for its tasks also waits for the completion; started programs live on by themselves.
+// the items as URIs) or by an executable (spawned with the items as arguments), always by the
+// program's absolute path. A terminal given one folder is started in that folder instead, with no
+// argument. Every start runs as a task of `tasks`, so a host that waits for its tasks also waits
+// for the completion, which carries a finished message when the start failed; started programs
+// live on by themselves.
 class Launcher : public Platform::Workspace {
  public:
   // Without `reveals`, reveal() does nothing (see revealsFrom).

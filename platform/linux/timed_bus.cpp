@@ -72,7 +72,7 @@ std::string takeMessage(GError* error) {
 
 }  // namespace
 
-GDBusConnection* sessionBusWithin(milliseconds limit, std::string& why) {
+GDBusConnection* sessionBusWithin(milliseconds limit, std::string& why, bool* timedOutOut) {
   if (!hasSessionBus()) {
     why = Tr::tr("没有会话总线");
     return nullptr;
@@ -86,6 +86,7 @@ GDBusConnection* sessionBusWithin(milliseconds limit, std::string& why) {
   if (result != nullptr) g_object_unref(result);
   if (bus == nullptr) why = timedOut ? noAnswer(limit) : takeMessage(error);
   else if (error != nullptr) g_error_free(error);
+  if (timedOutOut != nullptr) *timedOutOut = bus == nullptr && timedOut;
   return bus;
 }
 
@@ -99,6 +100,34 @@ bool flushWithin(GDBusConnection* bus, milliseconds limit, std::string& why) {
   if (result != nullptr) g_object_unref(result);
   if (!flushed) why = timedOut ? noAnswer(limit) : takeMessage(error);
   return flushed;
+}
+
+std::optional<std::string> callWithin(GDBusConnection* bus, const BusMethod& method, GVariant* parameters,
+                                      milliseconds limit) {
+  g_variant_ref_sink(parameters);
+  bool timedOut = false;
+  GAsyncResult* result = within(limit, timedOut, [&](GCancellable* cancellable, Outcome* outcome) {
+    g_dbus_connection_call(bus, method.name.c_str(), method.path.c_str(), method.interface.c_str(),
+                           method.method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, int(limit.count()),
+                           cancellable, keep, outcome);
+  });
+  g_variant_unref(parameters);
+  if (timedOut) {
+    if (result != nullptr) g_object_unref(result);
+    const auto seconds = (limit.count() + 999) / 1000;
+    // TRANSLATORS: %s is a bus name such as org.gnome.TextEditor.
+    return Tr::format(Tr::trn("%s 在 %ld 秒内没有应答", "%s 在 %ld 秒内没有应答", seconds),
+                      {method.name, std::to_string(seconds)});
+  }
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(bus, result, &error);
+  g_object_unref(result);
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+    return std::nullopt;
+  }
+  if (g_dbus_error_is_remote_error(error)) g_dbus_error_strip_remote_error(error);
+  return takeMessage(error);
 }
 
 }  // namespace Platform::Linux

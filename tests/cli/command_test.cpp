@@ -254,14 +254,18 @@ TEST_F(CommandTest, ConfigSetWarnsOfApplicationsThatAreNotThere) {
   TestSupport::writeFile(work / "tried.desktop",
                          "[Desktop Entry]\nType=Application\nName=T\nTryExec=/nonexistent/t\nExec=sh\n");
   TestSupport::writeFile(work / "fine.desktop", "[Desktop Entry]\nType=Application\nName=Fine\nExec=sh -c true\n");
+  TestSupport::writeFile(work / "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nExec=sh\n");
   const auto entries = run({"config", "set", "editors",
                             "[\"" + (work / "gone.desktop").string() + "\",\"" + (work / "tried.desktop").string() +
-                                "\",\"" + (work / "fine.desktop").string() + "\"]"});
+                                "\",\"" + (work / "fine.desktop").string() + "\",\"" + (work / "link.desktop").string() +
+                                "\"]"});
   EXPECT_EQ(entries.status, 0);
   EXPECT_EQ(entries.err, "tandrel: warning: editors names " + (work / "gone.desktop").string() +
                              ", whose program tandrel-gone is not installed; saved anyway\n"
                              "tandrel: warning: editors names " + (work / "tried.desktop").string() +
-                             ", whose program /nonexistent/t is not installed; saved anyway\n");
+                             ", whose program /nonexistent/t is not installed; saved anyway\n"
+                             "tandrel: warning: editors names " + (work / "link.desktop").string() +
+                             ", which GLib does not take for an application it can start; saved anyway\n");
   EXPECT_NE(TestSupport::readFile(root / "config.json").find("gone.desktop"), std::string::npos);
 }
 
@@ -290,7 +294,9 @@ TEST_F(CommandTest, TerminalStartsInTheFolder) {
   }
   ASSERT_EQ(run({"config", "set", "terminal", terminal.string()}).status, 0);
   std::filesystem::create_directories(work / "a folder");
-  const auto opened = run({"run", "在这里打开终端", "--", (work / "a folder").string()});
+  // A session bus address left behind (tmux, su, ssh) holds up only what the bus starts.
+  const auto opened = run({"run", "在这里打开终端", "--", (work / "a folder").string()}, {},
+                          {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (storage / "gone-bus").string()});
   EXPECT_EQ(opened.status, 0) << opened.err;
   for (int i = 0; i < 200 && !std::filesystem::exists(recorded); ++i) usleep(25'000);
   const std::string record = TestSupport::readFile(recorded);
@@ -300,6 +306,31 @@ TEST_F(CommandTest, TerminalStartsInTheFolder) {
   ASSERT_GE(fields.size(), 6u) << record;
   EXPECT_EQ(fields[1], (work / "a folder").string());
   EXPECT_EQ(fields.size(), 6u) << "the folder is the working directory, not an argument";
+}
+
+// A start that fails at once is a failure like any other: said, and status 1.
+TEST_F(CommandTest, ATerminalThatCannotStartIsReported) {
+  std::filesystem::create_directories(work / "a folder");
+  TestSupport::writeFile(work / "link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=file:///\n");
+  struct Row {
+    std::string terminal, why;
+  };
+  const Row rows[] = {
+      {file("notes.txt").string(), file("notes.txt").string() + " 不能执行"},
+      {(work / "a folder").string(), (work / "a folder").string() + " 不能执行"},
+      {(work / "link.desktop").string(), "不是应用程序的 .desktop 文件"},
+  };
+  for (const auto& [terminal, why] : rows) {
+    SCOPED_TRACE(terminal);
+    ASSERT_EQ(run({"config", "set", "terminal", terminal}).status, 0);
+    const auto opened = run({"run", "openTerminal:10000", "--", (work / "a folder").string()});
+    EXPECT_EQ(opened.status, 1);
+    EXPECT_EQ(opened.err, "Tandrel: 无法启动这个应用：" + terminal + "：" + why + "\n");
+  }
+  ASSERT_EQ(run({"config", "set", "terminal", "bin/xterm"}).status, 0);
+  const auto relative = run({"run", "openTerminal:10000", "--", (work / "a folder").string()});
+  EXPECT_EQ(relative.status, 1);
+  EXPECT_EQ(relative.err, "Tandrel: 没有这个应用：bin/xterm\n");
 }
 
 TEST_F(CommandTest, MenuAsJSON) {

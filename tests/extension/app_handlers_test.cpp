@@ -43,7 +43,9 @@ TEST_F(AppHandlersTest, TerminalOpensOnTheRightFolder) {
   }
 }
 
-TEST_F(AppHandlersTest, MissingTerminalIsOnlyLoggedByItsName) {
+// A click that starts nothing says so: the workspace's message is shown, and logged after the
+// application's name.
+TEST_F(AppHandlersTest, AFailedStartIsLoggedByNameAndReported) {
   const std::string folder = work.path().string();
   const std::pair<std::string, std::string> rows[] = {
       {folder + "/terminal.desktop", "terminal.desktop"},
@@ -56,11 +58,13 @@ TEST_F(AppHandlersTest, MissingTerminalIsOnlyLoggedByItsName) {
     std::filesystem::remove(Paths::log());
     saveConfig([&](Config& config) { config.terminal = terminal; });
     extension(std::nullopt, work.path());
-    desktop->workspace.failStarting(terminal, "没有这个应用");
+    desktop->workspace.failStarting(terminal, "没有这个应用：" + terminal);
     finder->openTerminal(nullptr);
     desktop->queues.drain();
-    EXPECT_EQ(logLines(), std::vector<std::string>{"open with " + name + " failed: 没有这个应用"});
-    EXPECT_TRUE(desktop->alert.shown().empty());
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"open with " + name + " failed: 没有这个应用：" + terminal,
+                                                    "error: 没有这个应用：" + terminal}));
+    EXPECT_EQ(desktop->alert.shown(), (std::vector<std::pair<std::string, std::string>>{
+                                          {"Tandrel", "没有这个应用：" + terminal}}));
   }
 }
 

@@ -196,4 +196,78 @@ TEST(SessionBus, ABusActivatedTerminalIsAskedToOpenTheFolder) {
   g_variant_unref(uris);
 }
 
+// Tells the bus what the applications it starts find in their environment.
+void setActivationEnvironment(const std::string& name, const std::string& value) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  ASSERT_NE(bus, nullptr);
+  GVariantBuilder variables;
+  g_variant_builder_init(&variables, G_VARIANT_TYPE("a{ss}"));
+  g_variant_builder_add(&variables, "{ss}", name.c_str(), value.c_str());
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                "UpdateActivationEnvironment", g_variant_new("(a{ss})", &variables),
+                                                nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  EXPECT_NE(reply, nullptr);
+  if (reply != nullptr) g_variant_unref(reply);
+  g_object_unref(bus);
+}
+
+// Waits until no one owns `name` on the bus, at most a few seconds.
+bool nameLeft(const char* name) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  gboolean owned = TRUE;
+  for (int tries = 0; tries < 200 && owned; ++tries) {
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply == nullptr) break;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    if (owned) std::this_thread::sleep_for(25ms);
+  }
+  g_object_unref(bus);
+  return !owned;
+}
+
+// The bus starts an application (DBusActivatable) that is not running yet and holds the call for
+// it meanwhile; a start that left before the application came up lost the call with it. The start
+// reports success only once the application has the items.
+TEST(SessionBus, AnApplicationTheBusStartsFromColdHasTheItemsWhenTheStartEnds) {
+  TestSupport::TempDir dir;
+  const fs::path record = dir / "record";
+  setActivationEnvironment("TDL_RECORDER_OUT", record.string());
+  const fs::path desktopFile = dir / "org.tandrel.ColdStart.desktop";
+  PlatformTest::writeDesktopFile(desktopFile, "Name=Cold\nDBusActivatable=true\nExec=" TDL_COLD_APPLICATION " %U\n");
+  const fs::path item = dir / "冷 start.txt";
+  TestSupport::writeFile(item, "x");
+
+  Platform::Linux::WorkQueues queues;
+  for (const std::vector<fs::path>& items : {std::vector<fs::path>{item}, std::vector<fs::path>{}}) {
+    std::optional<std::string> result = "completion never ran";
+    Platform::Linux::Launcher(queues).open(items, desktopFile.string(),
+                                            [&](const std::optional<std::string>& error) { result = error; });
+    queues.runUntilIdle();
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_TRUE(fs::exists(record)) << "the start ended before the application had the call";
+    EXPECT_EQ(TestSupport::readFile(record), items.empty() ? "activated\n" : uri(item) + "\n");
+    fs::remove(record);
+    // The stand-in quits after its answer, so that the next round starts it from cold again.
+    ASSERT_TRUE(nameLeft("org.tandrel.ColdStart"));
+  }
+}
+
+// A name that no application provides: the bus says so, and so does the start.
+TEST(SessionBus, AnApplicationTheBusCannotStartIsAFailedStart) {
+  TestSupport::TempDir dir;
+  const fs::path desktopFile = dir / "org.tandrel.NobodyProvides.desktop";
+  PlatformTest::writeDesktopFile(desktopFile, "Name=Nobody\nDBusActivatable=true\nExec=" TDL_COLD_APPLICATION "\n");
+  Platform::Linux::WorkQueues queues;
+  std::optional<std::string> result;
+  Platform::Linux::Launcher(queues).open({dir / "a.txt"}, desktopFile.string(),
+                                          [&](const std::optional<std::string>& error) { result = error; });
+  queues.runUntilIdle();
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->starts_with("无法启动这个应用：" + desktopFile.string() + "：")) << *result;
+  EXPECT_NE(result->find("org.tandrel.NobodyProvides"), std::string::npos) << *result;
+}
+
 }  // namespace

@@ -28,8 +28,8 @@ TEST(EntryProgram, IsTryExecElseTheFirstWordOfExec) {
       // The string escapes come before the quoting: \s is a blank between words, unless quoted.
       {"[Desktop Entry]\nExec=/opt/with\\sspace/ed %f\n", "/opt/with"},
       {"[Desktop Entry]\nExec=\"/opt/with\\sspace/ed\" %f\n", "/opt/with space/ed"},
-      // Only the main group counts; the first of a repeated key wins.
-      {"# c\n[Desktop Action new]\nExec=wrong\n[Desktop Entry]\nExec=right\nExec=later\n", "right"},
+      // Only the main group counts; the last of a repeated key wins, as GLib reads it.
+      {"# c\n[Desktop Action new]\nExec=wrong\n[Desktop Entry]\nExec=early\nExec=right\n", "right"},
       {"[Desktop Entry]\nName=x\n[Desktop Action new]\nExec=action-only\n", std::nullopt},
       {"[Desktop Entry]\nExec[de]=localised\n", std::nullopt},
       {"[Desktop Entry]\nExec=\nTryExec=\n", std::nullopt},
@@ -38,10 +38,11 @@ TEST(EntryProgram, IsTryExecElseTheFirstWordOfExec) {
       {"", std::nullopt},
   };
   for (const Row& row : rows) EXPECT_EQ(entryProgram(row.entry).program, row.program) << row.entry;
-  EXPECT_TRUE(entryProgram("[Desktop Entry]\nDBusActivatable=true\n").dbusActivatable);
 }
 
-TEST(EntryProgram, CountsAsInstalledOnlyWhenItsProgramIsFound) {
+// Installed means that GLib, which starts the entry, takes it for an application: a menu that
+// offers what GLib then refuses has a click that does nothing.
+TEST(EntryProgram, CountsAsInstalledWhenGLibTakesItForAnApplication) {
   TestSupport::TempDir dir;
   const auto bin = dir / "bin";
   TestSupport::writeFile(bin / "term", "#!/bin/sh\n");
@@ -51,27 +52,34 @@ TEST(EntryProgram, CountsAsInstalledOnlyWhenItsProgramIsFound) {
   ::chmod((bin / "folder").c_str(), 0755);
   setenv("PATH", ("relative:" + bin.string() + "::/nonexistent").c_str(), 1);
 
+  const std::string application = "[Desktop Entry]\nType=Application\nName=A\n";
   struct Row {
     std::string entry;
     bool installed;
   };
   const Row rows[] = {
-      {"Exec=term --here", true},
-      {"Exec=" + (bin / "term").string(), true},
-      {"Exec=\"" + (bin / "term").string() + "\" %F", true},
-      {"TryExec=term\nExec=missing", true},
-      {"TryExec=missing\nExec=term", false},
-      {"Exec=missing %F", false},
-      {"Exec=plain", false},   // not executable
-      {"Exec=folder", false},  // not a file
-      {"Exec=bin/term", false},  // relative to whatever folder the caller is in
-      {"Name=no program", false},
-      {"DBusActivatable=true", true},
-      {"DBusActivatable=true\nExec=missing", false},
+      {application + "Exec=term --here", true},
+      {application + "Exec=" + (bin / "term").string(), true},
+      {application + "Exec=\"" + (bin / "term").string() + "\" %F", true},
+      {application + "TryExec=term\nExec=term", true},
+      {application + "TryExec=missing\nExec=term", false},
+      {application + "TryExec=term\nExec=missing", false},  // GLib wants the Exec program too
+      {application + "TryExec=term\nTryExec=missing\nExec=term", false},  // the last TryExec counts
+      {application + "TryExec=missing\nTryExec=term\nExec=term", true},
+      {application + "Exec=missing %F", false},
+      {application + "Exec=plain", false},   // not executable
+      {application + "Exec=folder", false},  // not a file
+      {application + "Exec=bin/term", false},  // relative to whatever folder the caller is in
+      {application + "DBusActivatable=true", true},
+      {application + "DBusActivatable=true\nExec=missing", false},
+      {"[Desktop Entry]\nType=Link\nName=A\nURL=file:///\nExec=term", false},
+      {"[Desktop Entry]\nName=A\nExec=term", false},  // no Type
+      {"[Desktop Action new]\nExec=term\n" + application + "Exec=term", false},  // not the first group
+      {"# a comment first\n" + application + "Exec=term", true},
   };
   for (const Row& row : rows) {
     const auto file = dir / "app.desktop";
-    TestSupport::writeFile(file, "[Desktop Entry]\nType=Application\nName=A\n" + row.entry + "\n");
+    TestSupport::writeFile(file, row.entry + "\n");
     EXPECT_EQ(Platform::applicationInstalled(file.string()), row.installed) << row.entry;
   }
   // Not an entry at all: nothing there, a folder, a FIFO.

@@ -154,7 +154,10 @@ TEST_F(LauncherTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
   // Its program is gone (TryExec), so it does not load; the other one loads but names no program.
   writeDesktopFile(dir_ / "removed.desktop", "Name=Removed\nTryExec=/nowhere/program\nExec=/nowhere/program\n");
   writeDesktopFile(dir_ / "no-exec.desktop", "Name=No program\n");
+  TestSupport::writeFile(dir_ / "link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=file:///\n");
+  writeDesktopFile(dir_ / "unclosed.desktop", "Name=U\nExec=\"/usr/bin/env %F\n");
   TestSupport::writeFile(dir_ / "not-a-program", "just text");
+  fs::create_directories(dir_ / "a-folder");
   struct Case {
     std::string application;
     std::string message;  // empty: any text from GLib
@@ -165,7 +168,16 @@ TEST_F(LauncherTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
       {(dir_ / "removed.desktop").string(),
        "无法启动这个应用：" + (dir_ / "removed.desktop").string() + "：找不到 /nowhere/program"},
       {(dir_ / "no-exec.desktop").string(), ""},
-      {(dir_ / "not-a-program").string(), ""},
+      {(dir_ / "unclosed.desktop").string(),
+       "无法启动这个应用：" + (dir_ / "unclosed.desktop").string() + "：读不懂 Exec 的值：\"/usr/bin/env %F"},
+      {(dir_ / "link.desktop").string(),
+       "无法启动这个应用：" + (dir_ / "link.desktop").string() + "：不是应用程序的 .desktop 文件"},
+      {(dir_ / "not-a-program").string(),
+       "无法启动这个应用：" + (dir_ / "not-a-program").string() + "：" + (dir_ / "not-a-program").string() + " 不能执行"},
+      {(dir_ / "a-folder").string(),
+       "无法启动这个应用：" + (dir_ / "a-folder").string() + "：" + (dir_ / "a-folder").string() + " 不能执行"},
+      {"bin/xterm", "没有这个应用：bin/xterm"},  // relative: to whichever folder we happen to be in
+      {"tandrel-no-such-program", "没有这个应用：tandrel-no-such-program"},
   };
   for (const auto& [application, message] : cases) {
     SCOPED_TRACE(application);
@@ -186,6 +198,42 @@ TEST_F(LauncherTest, AFailedStartComesBackLaterOnAnotherThreadAsReadableText) {
     else
       EXPECT_EQ(*error, message);
     EXPECT_NE(completionThread, std::this_thread::get_id());
+    EXPECT_FALSE(fs::exists(record_));
+  }
+}
+
+// With an empty element in PATH the terminal's own name would be looked up in the folder it was
+// started in, where anything may lie: it is found before the start, in PATH's absolute folders.
+TEST_F(LauncherTest, ATerminalNeverRunsAProgramOfTheFolderItOpensIn) {
+  const fs::path here = folder("clicked");
+  const fs::path mark = dir_ / "ran from the folder";
+  TestSupport::writeFile(here / "xterm", "#!/bin/sh\ntouch '" + mark.string() + "'\n");
+  ::chmod((here / "xterm").c_str(), 0755);
+  executableNamed("xterm");
+  writeDesktopFile(dir_ / "apps" / "bare.desktop", "Name=Bare\nCategories=TerminalEmulator;\nExec=xterm\n");
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (":" + (dir_ / "bin").string() + ":" + path).c_str(), 1);
+  for (const std::string& terminal : {std::string("xterm"), (dir_ / "apps" / "bare.desktop").string()}) {
+    SCOPED_TRACE(terminal);
+    const auto record = opened({here}, terminal);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->workingDirectory, here);
+    EXPECT_FALSE(fs::exists(mark));
+  }
+  setenv("PATH", path.c_str(), 1);
+}
+
+// A selection whose paths do not fit the system's limit for one program's arguments (E2BIG) is
+// not handed over at all, and the message says why.
+TEST_F(LauncherTest, ASelectionTooLongForOneStartIsRefusedWithAMessage) {
+  std::vector<fs::path> items;
+  const std::string name(200, 'n');
+  for (long bytes = 0; bytes < 2 * sysconf(_SC_ARG_MAX) + (1 << 20); bytes += name.size() + 16)
+    items.push_back(dir_ / (name + std::to_string(items.size())));
+  for (const std::string& application : {desktopFile_.string(), executableNamed("editor")}) {
+    SCOPED_TRACE(application);
+    EXPECT_EQ(open(items, application),
+              "无法启动这个应用：" + application + "：选中的项目太多，超出了系统一次能交给一个程序的长度");
     EXPECT_FALSE(fs::exists(record_));
   }
 }
@@ -296,6 +344,21 @@ TEST_F(LauncherTest, ASilentSessionBusCostsALimitedWaitAndSaysSo) {
             "无法启动这个应用：" + desktopFile_.string() + "：" + silent);
   EXPECT_TRUE(opened({item("b.txt")}, executableNamed("editor"))) << "an executable needs no bus";
   EXPECT_EQ(launcher_.reveal({item("c.txt")}), silent);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A session bus that is gone (an address left behind in tmux, su or ssh) refuses at once: only an
+// entry the bus starts needs it, and without it GLib starts that one from its Exec too.
+TEST_F(LauncherTest, ABusThatIsGoneHoldsUpNoStart) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "gone-bus").string()).c_str(), 1);
+  writeDesktopFile(dir_ / "apps" / "org.tandrel.Activated.desktop",
+                   "Name=Activated\nDBusActivatable=true\nExec=\"" + PlatformTest::recorderProgram().string() + "\" %F\n");
+  for (const fs::path& entry : {desktopFile_, dir_ / "apps" / "org.tandrel.Activated.desktop"}) {
+    SCOPED_TRACE(entry);
+    const auto record = opened({item("a.txt")}, entry);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, std::vector<std::string>{(dir_ / "a.txt").string()});
+  }
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
