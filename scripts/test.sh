@@ -62,7 +62,7 @@ case "$mode" in
     # and the codecs, which are not instrumented: `--thread` runs them all, for a long look.
     quick=(storage_tests actions_tests images_core_tests translation_tests fuzz_icns fuzz_config fuzz_cut_list
            fuzz_import_answer fuzz_escape_controls fuzz_entry_program fuzz_path_list fuzz_action_text fuzz_message_catalog
-           fuzz_picture_kind fuzz_entry_folders)
+           fuzz_picture_kind fuzz_entry_folders fuzz_exec_line)
     cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread >/dev/null
     cmake --build "$top/build-tsan" --target "${quick[@]}" -- -j2
     # Suites in the same folders that were not built here are left out by name.
