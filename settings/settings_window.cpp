@@ -93,7 +93,7 @@ class Window {
 
   void show(const std::optional<std::string>& message);
   void toast(const std::string& text);
-  void chooseFile(const std::string& title, bool folders, std::function<void(const fs::path&)> chosen);
+  void chooseFile(const std::string& title, std::function<void(const fs::path&)> chosen);
   void open(const fs::path& path);
   void clear(GtkWidget* group, std::vector<GtkWidget*>& rows);
 
@@ -206,7 +206,7 @@ GtkWidget* Window::applicationsPage() {
       refresh();
       return;
     }
-    chooseFile(Tr::tr("选择终端的桌面文件或程序"), false, [this](const fs::path& file) {
+    chooseFile(Tr::tr("选择终端的桌面文件或程序"), [this](const fs::path& file) {
       show(model_.setTerminal(file.string()));
     });
     refresh();  // back to the terminal in use until one is chosen
@@ -221,9 +221,8 @@ GtkWidget* Window::applicationsPage() {
   adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(editorsGroup_));
 
   GtkWidget* adding = adw_preferences_group_new();
-  GtkWidget* expander = adw_expander_row_new();
-  adw_preferences_row_set_title(ADW_PREFERENCES_ROW(expander), Tr::tr("添加编辑器"));
-  adw_expander_row_set_subtitle(ADW_EXPANDER_ROW(expander), Tr::tr("已安装的、能打开文本的应用程序"));
+  adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(adding), Tr::tr("添加编辑器"));
+  adw_preferences_group_set_description(ADW_PREFERENCES_GROUP(adding), Tr::tr("已安装的、能打开文本的应用程序。"));
   for (const Application& application : textEditors()) {
     GtkWidget* row = plainRow(application.name);
     adw_action_row_add_prefix(ADW_ACTION_ROW(row), applicationIcon(application.icon));
@@ -232,19 +231,18 @@ GtkWidget* Window::applicationsPage() {
     adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), add);
     const std::string path = application.path;
     onSignal(add, "clicked", [this, path] { show(model_.addEditor(path)); refresh(); });
-    adw_expander_row_add_row(ADW_EXPANDER_ROW(expander), row);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(adding), row);
   }
   GtkWidget* other = plainRow(Tr::tr("其他…"), Tr::tr("一个桌面文件或程序"));
   GtkWidget* browse = iconButton("document-open-symbolic", Tr::tr("选择编辑器的桌面文件或程序"));
   adw_action_row_add_suffix(ADW_ACTION_ROW(other), browse);
   adw_action_row_set_activatable_widget(ADW_ACTION_ROW(other), browse);
   onSignal(browse, "clicked", [this] {
-    chooseFile(Tr::tr("选择编辑器的桌面文件或程序"), false, [this](const fs::path& file) {
+    chooseFile(Tr::tr("选择编辑器的桌面文件或程序"), [this](const fs::path& file) {
       show(model_.addEditor(file.string()));
     });
   });
-  adw_expander_row_add_row(ADW_EXPANDER_ROW(expander), other);
-  adw_preferences_group_add(ADW_PREFERENCES_GROUP(adding), expander);
+  adw_preferences_group_add(ADW_PREFERENCES_GROUP(adding), other);
   adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(adding));
   return page;
 }
@@ -262,7 +260,7 @@ GtkWidget* Window::templatesPage() {
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* add = textButton(Tr::tr("添加模板…"));
   onSignal(add, "clicked", [this] {
-    chooseFile(Tr::tr("选择要做成模板的文件"), false, [this](const fs::path& file) {
+    chooseFile(Tr::tr("选择要做成模板的文件"), [this](const fs::path& file) {
       try {
         TemplateFolder::add(file);
       } catch (const Actions::Failure& failure) {
@@ -511,11 +509,14 @@ void Window::toast(const std::string& text) {
   adw_preferences_window_add_toast(ADW_PREFERENCES_WINDOW(window_), toast);
 }
 
-void Window::chooseFile(const std::string& title, bool folders, std::function<void(const fs::path&)> chosen) {
+void Window::chooseFile(const std::string& title, std::function<void(const fs::path&)> chosen) {
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      title.c_str(), GTK_WINDOW(window_), folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+      title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_OPEN,
       Tr::tr("选择"), Tr::tr("取消"));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  GFile* home = g_file_new_for_path(g_get_home_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), home, nullptr);
+  g_object_unref(home);
   using Chosen = std::function<void(const fs::path&)>;
   g_signal_connect_data(
       chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
