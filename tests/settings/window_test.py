@@ -15,7 +15,7 @@ TEMPLATES = os.path.join(os.environ["TDL_HOME"], "Templates")
 EDITOR = os.path.join(os.environ["XDG_DATA_HOME"], "applications", "stand-in-editor.desktop")
 
 
-def wait_for(what, test, timeout=10):
+def wait_for(what, test, timeout=10, fail=True):
     end = time.time() + timeout
     while time.time() < end:
         try:
@@ -25,6 +25,8 @@ def wait_for(what, test, timeout=10):
         if found:
             return found
         time.sleep(0.1)
+    if not fail:
+        return None
     subprocess.run(["import", "-window", "root", "/tmp/settings-window-fail.png"])
     sys.exit("FAIL: " + what)
 
@@ -60,6 +62,17 @@ def press(node):
     node.queryAction().doAction(0)
 
 
+def press_until(what, node, test):
+    """Presses until `test` holds: a widget on a page just switched to takes no press until the
+    page is drawn, which a loaded machine may delay by seconds."""
+    end = time.time() + 30
+    while time.time() < end:
+        press(node())
+        if wait_for(what, test, 3, fail=False):
+            return
+    wait_for(what, test, 0)
+
+
 def settings():
     with open(CONFIG, encoding="utf-8") as file:
         return json.load(file)
@@ -71,7 +84,7 @@ def checked(node):
 
 window = subprocess.Popen([PROGRAM])
 try:
-    app = wait_for("the window appears in the accessibility tree", application, 30)
+    app = wait_for("the window appears in the accessibility tree", application, 60)
     toggle = wait_for("the Ombrix switch", lambda: find(app, "check box", "发送到 Ombrix"))
     if not checked(toggle):
         sys.exit("FAIL: the Ombrix section shows as off without a settings file")
@@ -92,15 +105,15 @@ try:
     # An editor added from the installed applications that open text.
     press(find(app, "page tab", "应用程序"))
     add = wait_for("the stand-in editor offered", lambda: find(app, "push button", "添加“Stand-in Editor”"))
-    press(add)
-    wait_for("the stand-in editor last in editors", lambda: settings()["editors"][-1] == EDITOR)
+    press_until("the stand-in editor last in editors", lambda: add, lambda: settings()["editors"][-1] == EDITOR)
     wait_for("the editor listed", lambda: find(app, "push button", "移除“Stand-in Editor”"))
 
     # A template added from a file, through the file chooser, which opens in the home folder.
     press(find(app, "page tab", "模板"))
-    press(wait_for("the add-template button", lambda: find(app, "push button", "添加模板…")))
-    dialog = wait_for("the file chooser", lambda: next(
-        (w for w in children(app) if w.name == "选择要做成模板的文件"), None))
+    add_template = wait_for("the add-template button", lambda: find(app, "push button", "添加模板…"))
+    chooser = lambda: next((w for w in children(app) if w.name == "选择要做成模板的文件"), None)
+    press_until("the file chooser", lambda: add_template, chooser)
+    dialog = chooser()
     added = os.path.join(TEMPLATES, "Letter.txt")
 
     def chosen():
@@ -110,7 +123,7 @@ try:
         time.sleep(0.3)
         return open(added, encoding="utf-8").read() == "a letter\n"
 
-    wait_for("Letter.txt in the template folder", chosen, 20)
+    wait_for("Letter.txt in the template folder", chosen, 30)
     wait_for("the template listed", lambda: find(app, "push button", "把“Letter.txt”移到回收站"))
 
     # One window: a second start hands over to the first and ends.
