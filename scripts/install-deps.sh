@@ -34,7 +34,7 @@ build=(
   build-essential cmake ninja-build pkg-config scdoc bash-completion gettext
   libvips-dev libheif-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libglib2.0-dev libxcb1-dev libwayland-dev libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev
-  extra-cmake-modules
+  extra-cmake-modules libgtk-4-dev libadwaita-1-dev
 )
 packages=(
   # Debian packages: scripts/package.sh
@@ -47,6 +47,8 @@ packages=(
   xvfb xauth dbus dbus-x11 icnsutils bindfs
   # tests: the clipboard in real Wayland sessions (sway, KWin, mutter with Xwayland)
   sway kwin-wayland mutter xwayland
+  # tests: the settings window driven through the accessibility bus
+  at-spi2-core python3-pyatspi
   # tests: the installed packages' manual page
   man-db
   # tests: the English and Traditional Chinese menus are checked in their own locales (below)
@@ -58,7 +60,7 @@ packages=(
   # tests: a clean root of the other release (scripts/release-root.sh)
   mmdebstrap
   # benchmarks: the peers we compare against
-  libvips-tools imagemagick hyperfine
+  libvips-tools imagemagick hyperfine gnome-text-editor
 )
 case $release in
   bookworm)

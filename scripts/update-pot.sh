@@ -6,7 +6,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/po/tandrel.pot}
 cd "$top"
-find actions companion extension hosts images platform storage -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$out.files"
+find actions companion extension hosts images platform settings storage -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$out.files"
 xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=tr --keyword=trn:1,2 --keyword=trNoop \
   --add-comments=TRANSLATORS: --package-name=tandrel --msgid-bugs-address=maintainers@users.noreply.c-seed-27c3a082.example \
   --files-from="$out.files" --output="$out"

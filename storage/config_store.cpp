@@ -127,6 +127,16 @@ Config load() {
   return *s.cached;
 }
 
+Config loadAfresh() {
+  {
+    State& s = state();
+    std::lock_guard guard(s.lock);
+    s.cached.reset();
+    s.stamp.reset();
+  }
+  return load();
+}
+
 std::optional<std::string> problem() {
   State& s = state();
   std::lock_guard guard(s.lock);
@@ -143,6 +153,15 @@ bool save(const Config& config) {
   s.cached.reset();
   s.stamp.reset();
   return true;
+}
+
+Change change(const std::function<void(Config&)>& edit, bool force) {
+  const WriteLock lock;
+  if (lock.busy()) return Change::busy;
+  if (!force && problem()) return Change::unreadable;
+  Config config = loadAfresh();
+  edit(config);
+  return save(config) ? Change::saved : Change::failed;
 }
 
 WriteLock::WriteLock() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,11 @@ Config defaults();
 // Never fails: a missing or broken file gives the default record; a member the file lacks
 // takes its default.
 Config load();
+
+// load(), reading the file whatever its modification time: for a process that lives on and
+// must see another writer's file even when it carries the time of the one read before (both
+// written within one tick of the file system's clock).
+Config loadAfresh();
 
 // Why the settings file on disk is not one that load() can read ("parse error at line 2,
 // column 5: …", "larger than 1048576 bytes"), or nullopt when it is, or when there is none.
@@ -42,5 +48,20 @@ class WriteLock {
   int descriptor_ = -1;
   bool busy_ = false;
 };
+
+// What change() did.
+enum class Change {
+  saved,
+  busy,        // another writer held the settings for too long; nothing was changed
+  unreadable,  // the file on disk does not read (problem() says why); nothing was changed
+  failed,      // the file could not be written
+};
+
+// One read-modify-write under the WriteLock: the file is read afresh (never the cache, which
+// another writer's file of the same modification time would leave stale), `edit` changes the
+// record, and it is saved. So each writer changes only what it means to and two writers at once
+// lose nothing. A file that does not read is left alone unless `force`, which starts from the
+// defaults.
+Change change(const std::function<void(Config&)>& edit, bool force = false);
 
 }  // namespace ConfigStore

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Every room includes only rooms below it, so there is no arrow back up and no circle:
-#   hosts > extension > images, companion > actions > storage > platform
+#   hosts > extension, settings > images, companion > actions > storage > platform
 #   layers_test.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
-declare -A rank=([hosts]=6 [extension]=5 [images]=4 [companion]=4 [actions]=3 [storage]=2 [platform]=1)
+declare -A rank=([hosts]=6 [extension]=5 [settings]=5 [images]=4 [companion]=4 [actions]=3 [storage]=2 [platform]=1)
 failures=0
 for room in "${!rank[@]}"; do
   while IFS= read -r line; do

@@ -2,6 +2,7 @@
 // caja_module_initialize with a GTypeModule, asks caja_module_list_types for the types and makes
 // one object of each) and the menu provider it finds among them.
 
+#include <libcaja-extension/caja-configurable.h>
 #include <libcaja-extension/caja-extension-types.h>
 #include <libcaja-extension/caja-file-info.h>
 #include <libcaja-extension/caja-menu-provider.h>
@@ -32,6 +33,11 @@ void initInterface(gpointer iface, gpointer) {
   provider->get_background_items = backgroundItems;
 }
 
+// Preferences › Extensions › Configure.
+void initConfigurable(gpointer iface, gpointer) {
+  static_cast<CajaConfigurableIface*>(iface)->run_config = [](CajaConfigurable*) { Hosts::openSettings(); };
+}
+
 GType types[1];
 
 }  // namespace
@@ -44,6 +50,8 @@ G_MODULE_EXPORT void caja_module_initialize(GTypeModule* module) {
   types[0] = g_type_module_register_type(module, G_TYPE_OBJECT, "TandrelCajaMenuProvider", &Hosts::providerTypeInfo(),
                                          GTypeFlags(0));
   g_type_module_add_interface(module, types[0], CAJA_TYPE_MENU_PROVIDER, &menuProvider);
+  static const GInterfaceInfo configurable = {initConfigurable, nullptr, nullptr};
+  g_type_module_add_interface(module, types[0], CAJA_TYPE_CONFIGURABLE, &configurable);
 }
 
 G_MODULE_EXPORT void caja_module_shutdown(void) {

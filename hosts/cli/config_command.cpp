@@ -108,25 +108,24 @@ int runConfigCommand(const std::vector<std::string>& words, bool force) {
                 << " is not valid UTF-8 text; nothing was changed\n";
       return 1;
     }
-    const ConfigStore::WriteLock lock;
-    if (lock.busy()) {
-      std::cerr << "tandrel: the settings are being changed by another process; nothing was changed\n";
-      return 1;
-    }
-    Config config = ConfigStore::load();
-    set(config, words[1], words[2]);
-    // Saving over a file that does not read would put the defaults in place of everything the
-    // user had in it; the menu's quiet fallback to the defaults is no reason to make that final.
-    if (const std::optional<std::string> problem = ConfigStore::problem(); problem && !force) {
-      std::cerr << "tandrel: the settings file " << shown(Paths::config()) << " cannot be read: "
-                << Platform::escapeControls(*problem) << "\nNothing was changed. Mend the file, or use 'tandrel config set --force "
-                << Platform::escapeControls(words[1])
-                << " VALUE' to write it anew from the defaults.\n";
-      return 1;
-    }
-    if (!ConfigStore::save(config)) {
-      std::cerr << "tandrel: cannot write " << shown(Paths::config()) << "\n";
-      return 1;
+    Config config;
+    set(config, words[1], words[2]);  // a usage error comes before anything else
+    switch (ConfigStore::change([&](Config& stored) { set(stored, words[1], words[2]); config = stored; }, force)) {
+      case ConfigStore::Change::saved: break;
+      case ConfigStore::Change::busy:
+        std::cerr << "tandrel: the settings are being changed by another process; nothing was changed\n";
+        return 1;
+      case ConfigStore::Change::unreadable:
+        // Saving over a file that does not read would put the defaults in place of everything the
+        // user had in it; the menu's quiet fallback to the defaults is no reason to make that final.
+        std::cerr << "tandrel: the settings file " << shown(Paths::config()) << " cannot be read: "
+                  << Platform::escapeControls(ConfigStore::problem().value_or(""))
+                  << "\nNothing was changed. Mend the file, or use 'tandrel config set --force "
+                  << Platform::escapeControls(words[1]) << " VALUE' to write it anew from the defaults.\n";
+        return 1;
+      case ConfigStore::Change::failed:
+        std::cerr << "tandrel: cannot write " << shown(Paths::config()) << "\n";
+        return 1;
     }
     warnAboutMissing(config, words[1]);
     return 0;

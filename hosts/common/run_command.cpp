@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "platform/escape_controls.h"
 #include "platform/linux/alert.h"
@@ -79,6 +81,22 @@ void run(const Choice& choice) noexcept {
       // The work was to happen in that process, which would have said what went wrong; without it
       // the user would see nothing at all. The alert also writes to the file manager's stderr.
       Platform::Linux::Alert().show("Tandrel", Tr::format(Tr::tr("没能启动 Tandrel：%s"), {*error}));
+    }
+  } catch (const std::exception& error) {
+    g_message("Tandrel: %s", Platform::escapeControls(error.what()).c_str());
+  } catch (...) {
+    g_message("Tandrel: unknown failure");
+  }
+}
+
+void openSettings() noexcept {
+  try {
+    const std::string program =
+        (std::filesystem::path(tandrelCommand()).parent_path() / "tandrel-settings").string();
+    if (const auto error = Platform::Linux::startDetached({program})) {
+      Log::write("error: cannot start " + program + ": " + *error);
+      Platform::Linux::Alert().show(
+          "Tandrel", Tr::format(Tr::tr("没能打开 Tandrel 设置：%s。设置窗口在软件包 tandrel-settings 里。"), {*error}));
     }
   } catch (const std::exception& error) {
     g_message("Tandrel: %s", Platform::escapeControls(error.what()).c_str());

@@ -43,4 +43,9 @@ std::string pathsInput(const Choice& choice);
 // to the user; nothing is thrown, as this runs in the file manager's handler of a click.
 void run(const Choice& choice) noexcept;
 
+// Starts the settings window, tandrel-settings beside tandrelCommand(), in a process of its own
+// and returns at once. When it cannot be started (its package is only recommended) the user is
+// told so; nothing is thrown.
+void openSettings() noexcept;
+
 }  // namespace Hosts

@@ -208,3 +208,58 @@ TEST(ConfigStore, ReadersNeverSeeAHalfWrittenFile) {
   for (auto& t : readers) t.join();
   EXPECT_EQ(torn, 0);
 }
+
+// A writer that lives on (the settings window) keeps the record it cached; another writer's file
+// can carry the very same modification time when both land within one tick of the file system's
+// clock. The change must still be made to what is on disk now.
+TEST(ConfigStore, ChangeEditsTheFileOnDiskNotTheCachedRecord) {
+  TestSupport::useFreshRoot();
+  const fs::path file = Paths::config();
+  Config first = ConfigStore::defaults();
+  ASSERT_TRUE(ConfigStore::save(first));
+  setModified(file, 1700000000, 5);
+  EXPECT_EQ(ConfigStore::load(), first);
+
+  Config elsewhere = first;
+  elsewhere.showTerminal = false;
+  writeFile(file, elsewhere.encode());
+  setModified(file, 1700000000, 5);
+
+  ASSERT_EQ(ConfigStore::change([](Config& config) { config.showOmbrix = false; }), ConfigStore::Change::saved);
+  Config both = elsewhere;
+  both.showOmbrix = false;
+  EXPECT_EQ(readFile(file), both.encode());
+}
+
+TEST(ConfigStore, WritersAtOnceLoseNoChange) {
+  TestSupport::useFreshRoot();
+  constexpr int kWriters = 4, kChanges = 25;
+  ASSERT_EQ(ConfigStore::change([](Config& config) { config.editors.clear(); }), ConfigStore::Change::saved);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([w] {
+      for (int i = 0; i < kChanges; ++i) {
+        const std::string entry = "/w" + std::to_string(w) + "/" + std::to_string(i);
+        EXPECT_EQ(ConfigStore::change([&](Config& config) { config.editors.push_back(entry); }),
+                  ConfigStore::Change::saved);
+      }
+    });
+  for (std::thread& writer : writers) writer.join();
+  const std::optional<Config> stored = Config::decode(readFile(Paths::config()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->editors.size(), std::size_t{kWriters * kChanges});
+}
+
+TEST(ConfigStore, ChangeLeavesAFileThatDoesNotReadAloneUnlessForced) {
+  TestSupport::useFreshRoot();
+  const fs::path file = Paths::config();
+  writeFile(file, "{\"showTerminal\": fal");
+  const auto hideOmbrix = [](Config& config) { config.showOmbrix = false; };
+  EXPECT_EQ(ConfigStore::change(hideOmbrix), ConfigStore::Change::unreadable);
+  EXPECT_EQ(readFile(file), "{\"showTerminal\": fal");
+
+  EXPECT_EQ(ConfigStore::change(hideOmbrix, true), ConfigStore::Change::saved);
+  Config expected = ConfigStore::defaults();
+  expected.showOmbrix = false;
+  EXPECT_EQ(readFile(file), expected.encode());
+}
