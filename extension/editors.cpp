@@ -8,7 +8,12 @@
 
 bool targetsFolder(bool itemsMenu, const std::vector<std::filesystem::path>& selection) {
   if (!itemsMenu || selection.empty()) return true;
-  return std::any_of(selection.begin(), selection.end(), [](const std::filesystem::path& item) {
+  // The menu asks this inside the file manager on every right-click: only the first items are
+  // looked at, so that a huge selection or a slow mount costs no more than a small one. The click
+  // asks the same question the same way, so it opens what the menu showed.
+  constexpr size_t itemsLookedAt = 256;
+  const auto end = selection.begin() + std::ptrdiff_t(std::min(selection.size(), itemsLookedAt));
+  return std::any_of(selection.begin(), end, [](const std::filesystem::path& item) {
     std::error_code ignored;
     return std::filesystem::is_directory(item, ignored);
   });

@@ -6,9 +6,9 @@
 
 #include "storage/config.h"
 
-// Whether an open-with choice works on a folder: one of the items menu's selection is a folder,
-// or there is no selection and so the menu's folder is the target. The menu and the open-with
-// handler both ask this of the same selection.
+// Whether an open-with choice works on a folder: one of the first 256 items of the items menu's
+// selection is a folder, or there is no selection and so the menu's folder is the target. The
+// menu and the open-with handler both ask this of the same selection.
 bool targetsFolder(bool itemsMenu, const std::vector<std::filesystem::path>& selection);
 
 // The configured editors that are installed (Platform::applicationInstalled), in configured

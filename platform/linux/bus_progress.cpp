@@ -134,7 +134,8 @@ class BusProgress::Shown {
   void finish(const State& last, bool lastShown, const std::string& failure) {
     if (!job_.empty()) {
       if (!lastShown) show(last);
-      const bool stopped = last.waiting || last.done < last.total;
+      // A failure is told as such even when it came before the last count did (a send that failed).
+      const bool stopped = failure.empty() && (last.waiting || last.done < last.total);
       // KIO's codes: the user cancelled (the view goes without a word), or an error of the job's
       // own, whose text the view shows.
       constexpr guint32 cancelled = 1, failedWithText = 100;

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,16 +77,15 @@ void writeIgnoringPipeSignal(int fd, const std::string& bytes, std::chrono::stea
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Takes what is waiting in a non-blocking pipe, keeping at most the first kMaxErrors bytes.
+// The first kMaxErrors bytes a program wrote to the file given as its standard error.
 constexpr size_t kMaxErrors = 4096;
-void drain(int fd, std::string& kept) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    kept.append(buffer, std::min(size_t(n), kMaxErrors - std::min(kMaxErrors, kept.size())));
-  }
+std::string firstErrors(int fd) {
+  std::string kept(kMaxErrors, '\0');
+  ssize_t n;
+  do n = pread(fd, kept.data(), kept.size(), 0);
+  while (n < 0 && errno == EINTR);
+  kept.resize(n > 0 ? size_t(n) : 0);
+  return kept;
 }
 
 }  // namespace
@@ -157,14 +157,14 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
   if (!absolute) return RunOutcome::notStarted;
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return RunOutcome::notStarted;
-  int err[2] = {-1, -1};
-  if (report != nullptr) {
-    if (pipe2(err, O_CLOEXEC) != 0) {
-      close(in[0]);
-      close(in[1]);
-      return RunOutcome::notStarted;
-    }
-    fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);  // the program's end stays as it expects
+  // The program's standard error goes to a file in memory, not a pipe: a copy of it that stays
+  // behind to serve the clipboard keeps writing there after we have read it, and a pipe whose
+  // reader is gone would end it with SIGPIPE.
+  FileIO::Descriptor errors(report != nullptr ? memfd_create("tandrel-errors", MFD_CLOEXEC) : -1);
+  if (report != nullptr && errors.get() < 0) {
+    close(in[0]);
+    close(in[1]);
+    return RunOutcome::notStarted;
   }
 
   posix_spawn_file_actions_t actions;
@@ -172,7 +172,7 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (report != nullptr)
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // Clipboard tools stay behind to serve the text; they must hold none of our descriptors.
@@ -194,8 +194,6 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(in[0]);
-  if (report != nullptr) close(err[1]);
-  FileIO::Descriptor errors(err[0]);
   if (failed != 0) {
     close(in[1]);
     return RunOutcome::notStarted;
@@ -207,7 +205,6 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
 
   int status = 0;
   for (;;) {
-    if (report != nullptr) drain(errors.get(), report->errors);
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return RunOutcome::failed;
@@ -219,7 +216,7 @@ RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string&
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (report != nullptr) {
-    drain(errors.get(), report->errors);
+    report->errors = firstErrors(errors.get());
     if (WIFEXITED(status)) report->exitStatus = WEXITSTATUS(status);
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunOutcome::exited : RunOutcome::failed;

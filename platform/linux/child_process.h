@@ -47,8 +47,8 @@ struct RunReport {
 // Runs a program with `input` on its standard input and its output discarded, and waits for it
 // to exit, at most `limit` (then it is killed). `exited` means it exited with status 0,
 // `failed` with another status or a signal. With `report`, its standard error is kept there
-// instead of discarded (only what came before it exited: a copy it leaves behind may hold the
-// pipe open).
+// instead of discarded (only what came before it exited; a copy it leaves behind may go on
+// writing there without harm).
 RunOutcome runWithInput(const std::vector<std::string>& argv, const std::string& input,
                         std::chrono::milliseconds limit, RunReport* report = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include "platform/escape_controls.h"
 #include "platform/linux/child_process.h"
+#include "platform/linux/entry_program.h"
 #include "platform/linux/wayland_compositor.h"
 #include "platform/own_module.h"
 #include "platform/translation.h"
@@ -30,12 +31,6 @@ constexpr int kClipboardRefused = 3;
 const char* variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-std::optional<std::string> findProgram(const char* name) {
-  g_autofree char* path = g_find_program_in_path(name);
-  if (path == nullptr) return std::nullopt;
-  return std::string(path);
 }
 
 // The tool's own words on one line: "exec cat: No such file or directory; Failed to copy the file".

@@ -303,7 +303,7 @@ std::unique_ptr<StandInService> jobViewServer() {
 // user-cancelled code (Plasma then takes it away without a word), or failed with the failure's text.
 TEST_F(ProgressBusTest, OnPlasmaTheJobViewEndsOnTheLastCountAsTheWorkEnded) {
   setenv("XDG_CURRENT_DESKTOP", "ubuntu:KDE", 1);
-  enum class Ending { whole, cancelled, failed };
+  enum class Ending { whole, cancelled, failed, failedPartWay };
   const struct {
     Ending ending;
     guint32 code;
@@ -313,6 +313,8 @@ TEST_F(ProgressBusTest, OnPlasmaTheJobViewEndsOnTheLastCountAsTheWorkEnded) {
       {Ending::whole, 0, "", "20 / 20"},
       {Ending::cancelled, 1, "", "12 / 20"},
       {Ending::failed, 100, "“a.png”不是能读的图片", "20 / 20"},
+      // A send that fails before its count moves on is a failure, not a stop.
+      {Ending::failedPartWay, 100, "Ombrix 没有应答", "12 / 20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lastCount + std::string(" ") + std::to_string(c.code));
@@ -336,6 +338,8 @@ TEST_F(ProgressBusTest, OnPlasmaTheJobViewEndsOnTheLastCountAsTheWorkEnded) {
       EXPECT_FALSE(stopped) << "only the job view server cancels";
       server->emit("/JobViewServer/JobView_1", "org.kde.JobViewV3", "cancelRequested", nullptr);
       EXPECT_TRUE(eventually([&] { return stopped.load(); }));
+    } else if (c.ending == Ending::failedPartWay) {
+      progress.failed(c.message);
     } else {
       for (size_t done = 13; done <= 20; ++done) progress.advance("转为 AVIF", done, 20);
       if (c.ending == Ending::failed) progress.failed(c.message);
