@@ -2,9 +2,9 @@
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
 # and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer and built
 # with clang against libc++, then (as root) builds, installs and removes the Debian packages,
-# and does the plain suite and the packages once more on the other Debian release (12 or 13), in
-# a root of its own:
-# scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]
+# and does the plain suite and the packages once more on the other Debian release (12 or 13) and
+# on Debian unstable (sid), each in a root of its own:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release | --sid]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -26,27 +26,42 @@ package_stage() {
   echo "package stage: $((SECONDS - started)) s"
 }
 
-# The other release: in a clean root of it (made with mmdebstrap, kept in build-roots/), build and
-# run the plain suite, build the packages, install them with apt, use them and purge them.
-other_release_stage() {
-  local started=$SECONDS running other
-  running=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  case $running in bookworm) other=trixie ;; trixie) other=bookworm ;;
-    *) echo "other-release stage: this is not Debian 12 or 13" >&2; return 1 ;; esac
-  "$top/scripts/release-root.sh" "$other" >/dev/null
-  echo "$other stage: root ready after $((SECONDS - started)) s"
-  "$top/scripts/release-root.sh" "$other" -- bash -c '
+# Another release, in a clean root of it (made with mmdebstrap, kept in build-roots/): build and
+# run the suite there, build the packages, install them with apt, use them and purge them.
+#   release_stage RELEASE [CMAKE_ARGUMENT...]
+release_stage() {
+  local started=$SECONDS release=$1 build; shift
+  build=/src/build-$release
+  "$top/scripts/release-root.sh" "$release" >/dev/null
+  echo "$release stage: root ready after $((SECONDS - started)) s"
+  # A warning fails the stage: each release's compiler is the first to see its own.
+  "$top/scripts/release-root.sh" "$release" -- bash -c '
     set -euo pipefail
-    cmake -S /src -B /src/build-'"$other"' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build /src/build-'"$other"' -- -j2
-    ctest --test-dir /src/build-'"$other"' -j2 --output-on-failure --timeout 300'
-  echo "$other stage: suite passed after $((SECONDS - started)) s"
-  "$top/scripts/package.sh" "$top/build-package-out-$other" --release "$other"
+    build=$1; shift
+    cmake -S /src -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$build" -- -j2 | tee "$build/build.log"
+    if grep -E "^[^ ]+:[0-9]+:[0-9]+: warning:" "$build/build.log"; then echo "the build has warnings" >&2; exit 1; fi
+    ctest --test-dir "$build" -j2 --output-on-failure --timeout 300' bash "$build" "$@"
+  echo "$release stage: suite passed after $((SECONDS - started)) s"
+  "$top/scripts/package.sh" "$top/build-package-out-$release" --release "$release"
+  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$top/build-package-out-$release/build.log"; then
+    echo "$release stage: the packages' build has warnings" >&2
+    return 1
+  fi
   # The root keeps no package lists: apt fetches them to find what the packages need at run time
   # beyond the build dependencies (kio6 for the Dolphin plugin).
-  "$top/scripts/release-root.sh" "$other" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
-    bash tests/packaging/installed_test.sh /src/build-package-out-$other"
-  echo "$other stage: $((SECONDS - started)) s"
+  "$top/scripts/release-root.sh" "$release" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
+    bash tests/packaging/installed_test.sh /src/build-package-out-$release"
+  echo "$release stage: $((SECONDS - started)) s"
+}
+
+# The other Debian release of 12 and 13.
+other_release_stage() {
+  local running other
+  running=$("$top/scripts/install-deps.sh" --release)
+  case $running in bookworm) other=trixie ;; trixie) other=bookworm ;;
+    *) echo "other-release stage: this is not Debian 12 or 13" >&2; return 1 ;; esac
+  release_stage "$other"
 }
 
 mode=${1:-all}
@@ -91,8 +106,15 @@ case "$mode" in
     else
       echo "other-release stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --other-release as root)"
     fi ;;&
+  --sid|all)
+    # Debian unstable, built with gcc 15 (its default compiler is newer still and builds the packages).
+    if [ "$mode" = --sid ] || [ "$(id -u)" -eq 0 ]; then
+      release_stage sid -DCMAKE_C_COMPILER=gcc-15 -DCMAKE_CXX_COMPILER=g++-15
+    else
+      echo "sid stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --sid as root)"
+    fi ;;&
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|all) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]" >&2; exit 2 ;;
+  --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|--sid|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release | --sid]" >&2; exit 2 ;;
 esac
