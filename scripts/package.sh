@@ -6,8 +6,9 @@
 # build-roots/ between runs; needs root). The packages are built from a copy of the files git
 # knows (committed or not, ignored files left out) in build-package/ (build-package-RELEASE/ in
 # a root), so the work tree itself is not touched. The .deb files, the .changes file and
-# lintian.txt land in OUTDIR. The test suite is not run by default, since scripts/test.sh runs
-# it; set DEB_BUILD_OPTIONS yourself to change that.
+# lintian.txt land in OUTDIR, with build.log. The test suite is not run by default, since
+# scripts/test.sh runs it; set DEB_BUILD_OPTIONS yourself to change that. CC and CXX choose the
+# compilers, in a release's root too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 usage() { echo "usage: scripts/package.sh OUTDIR [--release bookworm|trixie|sid]" >&2; exit 2; }
@@ -69,7 +70,7 @@ if [ "$release" = "$running" ]; then
   "$top/scripts/package.sh" --staged "$stage" || status=$?
 else
   "$top/scripts/release-root.sh" "$release" -- \
-    env ${DEB_BUILD_OPTIONS+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} \
+    env ${DEB_BUILD_OPTIONS+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} ${CC+CC="$CC"} ${CXX+CXX="$CXX"} \
     scripts/package.sh --staged "/src/${stage#"$top"/}" || status=$?
 fi
 changes=$(cd "$stage" && ls tandrel_*.changes 2>/dev/null) || exit 1

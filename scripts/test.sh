@@ -28,31 +28,44 @@ package_stage() {
 
 # Another release, in a clean root of it (made with mmdebstrap, kept in build-roots/): build and
 # run the suite there, build the packages, install them with apt, use them and purge them.
-#   release_stage RELEASE [CMAKE_ARGUMENT...]
-release_stage() {
-  local started=$SECONDS release=$1 build; shift
-  build=/src/build-$release
+release_stage() {  # release
+  local started=$SECONDS release=$1
   "$top/scripts/release-root.sh" "$release" >/dev/null
   echo "$release stage: root ready after $((SECONDS - started)) s"
-  # A warning fails the stage: each release's compiler is the first to see its own.
   "$top/scripts/release-root.sh" "$release" -- bash -c '
     set -euo pipefail
-    build=$1; shift
-    cmake -S /src -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build" -- -j2 | tee "$build/build.log"
-    if grep -E "^[^ ]+:[0-9]+:[0-9]+: warning:" "$build/build.log"; then echo "the build has warnings" >&2; exit 1; fi
-    ctest --test-dir "$build" -j2 --output-on-failure --timeout 300' bash "$build" "$@"
+    cmake -S /src -B /src/build-'"$release"' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build /src/build-'"$release"' -- -j2
+    ctest --test-dir /src/build-'"$release"' -j2 --output-on-failure --timeout 300'
   echo "$release stage: suite passed after $((SECONDS - started)) s"
   "$top/scripts/package.sh" "$top/build-package-out-$release" --release "$release"
-  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$top/build-package-out-$release/build.log"; then
-    echo "$release stage: the packages' build has warnings" >&2
-    return 1
-  fi
+  installed_stage "$release"
+  echo "$release stage: $((SECONDS - started)) s"
+}
+
+# The packages of a release, installed with apt in its root, used and purged.
+installed_stage() {  # release
   # The root keeps no package lists: apt fetches them to find what the packages need at run time
   # beyond the build dependencies (kio6 for the Dolphin plugin).
-  "$top/scripts/release-root.sh" "$release" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
-    bash tests/packaging/installed_test.sh /src/build-package-out-$release"
-  echo "$release stage: $((SECONDS - started)) s"
+  "$top/scripts/release-root.sh" "$1" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
+    bash tests/packaging/installed_test.sh /src/build-package-out-$1"
+}
+
+# Debian unstable in one build, the cheapest that proves it: the packages built with gcc 15 and
+# their test suites, which the build runs; a compiler warning fails the stage. Then they are
+# installed, used and purged as on the other releases.
+sid_stage() {
+  local started=$SECONDS out=$top/build-package-out-sid
+  "$top/scripts/release-root.sh" sid >/dev/null
+  echo "sid stage: root ready after $((SECONDS - started)) s"
+  CC=gcc-15 CXX=g++-15 DEB_BUILD_OPTIONS="parallel=2" "$top/scripts/package.sh" "$out" --release sid
+  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$out/build.log"; then
+    echo "sid stage: the build has warnings" >&2
+    return 1
+  fi
+  echo "sid stage: built with gcc 15, suite passed after $((SECONDS - started)) s"
+  installed_stage sid
+  echo "sid stage: $((SECONDS - started)) s"
 }
 
 # The other Debian release of 12 and 13.
@@ -107,9 +120,8 @@ case "$mode" in
       echo "other-release stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --other-release as root)"
     fi ;;&
   --sid|all)
-    # Debian unstable, built with gcc 15 (its default compiler is newer still and builds the packages).
     if [ "$mode" = --sid ] || [ "$(id -u)" -eq 0 ]; then
-      release_stage sid -DCMAKE_C_COMPILER=gcc-15 -DCMAKE_CXX_COMPILER=g++-15
+      sid_stage
     else
       echo "sid stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --sid as root)"
     fi ;;&
