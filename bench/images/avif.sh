@@ -5,7 +5,8 @@
 # TANDREL is the command (build/bin/tandrel, or the installed /usr/bin/tandrel, the default). Needs
 # heif-enc (libheif-examples), the libheif AV1 encoder plugins (libheif-plugin-aomenc,
 # libheif-plugin-svtenc), vips (libvips-tools) and ImageMagick 7's `magick compare` for PSNR and
-# SSIM. Runs on Debian 13 and later, whose libheif loads its encoders as plugins.
+# SSIM, and GNU time (/usr/bin/time). Runs on Debian 13 and later, whose libheif loads its
+# encoders as plugins.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +26,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work" "$TDL_HOME"' EXIT
 cp "$corpus/volna-5120x2880.jpg" "$work/volna.jpg"
 photo=$work/volna.jpg
-vips copy "$photo" "$work/volna.png"
+vips extract_area "$photo" "$work/middle.png" 1920 1080 1280 720
 
 measure() {  # into, command...: appends "seconds max-rss-kB cpu-seconds"
   local into=$1; shift
@@ -35,9 +36,11 @@ measure() {  # into, command...: appends "seconds max-rss-kB cpu-seconds"
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 col() { awk -v c="$2" '{ print $c }' "$1" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# ImageMagick takes minutes over a whole 15-megapixel photo: the measures are of its middle
+# 1280x720. SSIM is printed as ImageMagick 7 prints it, as 1 - SSIM on its 16-bit scale.
 compared() {  # metric, picture: the picture against the photo
-  vips copy "$2" "$work/decoded.png"
-  magick compare -metric "$1" "$work/volna.png" "$work/decoded.png" null: 2>&1 | sed 's/ .*//'
+  vips extract_area "$2" "$work/decoded.png" 1920 1080 1280 720
+  magick compare -metric "$1" "$work/middle.png" "$work/decoded.png" null: 2>&1 | sed 's/ .*//'
 }
 report() {  # label, times file, output file
   printf '%-22s %6s s  cpu %6s s  %9s bytes (%sx JPG)  PSNR %s dB  SSIM %s\n' "$1" "$(col "$2" 1)" "$(col "$2" 3)" \
