@@ -59,8 +59,8 @@ heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void*
 
 enum class Encoding { hevc, av1, svt };
 
-// The encoder for a format: for AV1, SVT-AV1 where its plugin is there, as it is several times
-// faster than aom at the same size and quality.
+// The encoder for a format: for AV1, SVT-AV1 where its plugin is there, as its files are smaller
+// than aom's at the same quality for less processor time (bench/images/avif.sh).
 Encoder encoderFor(heif_context* context, Format format, Encoding& encoding) {
   heif_encoder* encoder = nullptr;
   if (format == Format::avif) {
