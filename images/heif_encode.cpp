@@ -3,6 +3,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +23,11 @@ constexpr int hevcQuality = 56;
 constexpr const char* hevcPreset = "ultrafast";
 constexpr int av1Quality = 87;
 constexpr int av1Speed = 9;
+// SVT-AV1, where libheif has its plugin (Debian 13 and later), calibrated the same way and against
+// aom's file (bench/images/avif.sh): at these settings it is as close to the photo as aom's (PSNR
+// within 0.1 dB, the same SSIM) and 5% smaller. Speeds above 9 are 9 for a single picture.
+constexpr int svtQuality = 90;
+constexpr int svtSpeed = 9;
 
 void check(heif_error error) {
   if (error.code != heif_error_Ok) throw std::runtime_error(error.message ? error.message : "libheif");
@@ -51,11 +57,40 @@ heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void*
   return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, "write"};
 }
 
-void configure(heif_encoder* encoder, Format format) {
+enum class Encoding { hevc, av1, svt };
+
+// The encoder for a format: for AV1, SVT-AV1 where its plugin is there, as its files are smaller
+// than aom's at the same quality for less processor time (bench/images/avif.sh).
+Encoder encoderFor(heif_context* context, Format format, Encoding& encoding) {
+  heif_encoder* encoder = nullptr;
+  if (format == Format::avif) {
+    // SVT-AV1 writes its settings to standard error for every picture unless its log level says
+    // errors only; it reads the level when an encoder starts. A level the user set is kept.
+    static const bool quiet = setenv("SVT_LOG", "1", 0) == 0;
+    (void)quiet;
+    const heif_encoder_descriptor* svt = nullptr;
+    if (heif_get_encoder_descriptors(heif_compression_AV1, "svt", &svt, 1) == 1 &&
+        heif_context_get_encoder(context, svt, &encoder).code == heif_error_Ok && encoder != nullptr) {
+      encoding = Encoding::svt;
+      return Encoder(encoder);
+    }
+  }
+  const heif_compression_format compression = format == Format::heic ? heif_compression_HEVC : heif_compression_AV1;
+  if (heif_context_get_encoder_for_format(context, compression, &encoder).code != heif_error_Ok || encoder == nullptr)
+    throw NoEncoder{};
+  encoding = format == Format::heic ? Encoding::hevc : Encoding::av1;
+  return Encoder(encoder);
+}
+
+void configure(heif_encoder* encoder, Encoding encoding) {
   const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-  if (format == Format::heic) {
+  if (encoding == Encoding::hevc) {
     check(heif_encoder_set_parameter_string(encoder, "preset", hevcPreset));
     check(heif_encoder_set_lossy_quality(encoder, hevcQuality));
+  } else if (encoding == Encoding::svt) {
+    check(heif_encoder_set_parameter_integer(encoder, "speed", svtSpeed));
+    check(heif_encoder_set_parameter_integer(encoder, "threads", threads));
+    check(heif_encoder_set_lossy_quality(encoder, svtQuality));
   } else {
     check(heif_encoder_set_parameter_integer(encoder, "speed", av1Speed));
     check(heif_encoder_set_parameter_integer(encoder, "threads", threads));
@@ -89,13 +124,9 @@ void encodeHeif(vips::VImage& picture, Format format, int descriptor) {
   Context context(heif_context_alloc());
   if (!context) throw std::runtime_error("libheif");
 
-  heif_encoder* rawEncoder = nullptr;
-  const heif_compression_format compression = format == Format::heic ? heif_compression_HEVC : heif_compression_AV1;
-  if (heif_context_get_encoder_for_format(context.get(), compression, &rawEncoder).code != heif_error_Ok ||
-      rawEncoder == nullptr)
-    throw NoEncoder{};
-  Encoder encoder(rawEncoder);
-  configure(encoder.get(), format);
+  Encoding encoding{};
+  Encoder encoder = encoderFor(context.get(), format, encoding);
+  configure(encoder.get(), encoding);
 
   const int width = picture.width(), height = picture.height(), bands = picture.bands();
   if (picture.format() != VIPS_FORMAT_UCHAR || (bands != 3 && bands != 4))

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package Tandrel needs to build, test, benchmark and run, for the running
-# release: Debian 12 (bookworm) or Debian 13 (trixie). Idempotent: packages already present are
-# left alone.
+# release: Debian 12 (bookworm), Debian 13 (trixie) or Debian unstable (sid). Idempotent: packages
+# already present are left alone.
 #   install-deps.sh                          install what this machine lacks
 #   install-deps.sh --list [build] [RELEASE]  print the packages (or only the build group), one a line
 #   install-deps.sh --locales                 print the locales it generates, one a line
+#   install-deps.sh --release                 print the running release's name
 set -euo pipefail
 
 list=no group=all release=
@@ -12,9 +13,10 @@ while [ $# -gt 0 ]; do
   case $1 in
     --list) list=yes ;;
     --locales) list=locales ;;
+    --release) list=release ;;
     build) group=build ;;
-    bookworm|trixie) release=$1 ;;
-    *) echo "usage: install-deps.sh [--list [build] [bookworm|trixie] | --locales]" >&2; exit 2 ;;
+    bookworm|trixie|sid) release=$1 ;;
+    *) echo "usage: install-deps.sh [--list [build] [bookworm|trixie|sid] | --locales | --release]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -24,9 +26,15 @@ if [ -z "$release" ]; then
   case $id in
     debian:12) release=bookworm ;;
     debian:13) release=trixie ;;
-    *) echo "install-deps.sh: Tandrel builds on Debian 12 (bookworm) or 13 (trixie); this is ${id:-an unknown system}" >&2
+    # Unstable has no version number; its os-release names the next release (forky).
+    debian:) release=sid ;;
+    *) echo "install-deps.sh: Tandrel builds on Debian 12 (bookworm), 13 (trixie) or unstable (sid); this is ${id:-an unknown system}" >&2
        exit 1 ;;
   esac
+fi
+if [ "$list" = release ]; then
+  echo "$release"
+  exit 0
 fi
 
 # build (debian/control's Build-Depends name these too; a test keeps the two lists equal)
@@ -51,6 +59,8 @@ packages=(
   at-spi2-core python3-pyatspi
   # tests: the installed packages' manual page
   man-db
+  # tests: every icon name the menu uses is in the release's GNOME and KDE themes
+  adwaita-icon-theme breeze-icon-theme
   # tests: the English and Traditional Chinese menus are checked in their own locales (below)
   locales
   # tests: a private user database (the companion endpoint lives under the real home)
@@ -72,7 +82,11 @@ case $release in
     # Dolphin 25 loads only KF6 plugins. libheif's HEVC and AV1 encoders are packages of their
     # own there, only recommended by libheif1: HEIC and AVIF output need them.
     build+=(qt6-base-dev libkf6kio-dev libkf6coreaddons-dev)
-    packages+=(libheif-plugin-x265 libheif-plugin-aomenc qt6-wayland) ;;
+    packages+=(libheif-plugin-x265 libheif-plugin-aomenc libheif-plugin-svtenc qt6-wayland) ;;
+  sid)
+    # As trixie. Unstable's default compiler is gcc 16; the suite is also built with gcc 15.
+    build+=(qt6-base-dev libkf6kio-dev libkf6coreaddons-dev)
+    packages+=(libheif-plugin-x265 libheif-plugin-aomenc libheif-plugin-svtenc g++-15 qt6-wayland) ;;
 esac
 
 # The locales the translation tests run in (UTF-8), generated when absent.

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds Tandrel's Debian packages and checks them with lintian:
-#   scripts/package.sh OUTDIR [--release bookworm|trixie]
-# Without --release, or given the running release, the packages are built here for it; given the
-# other, they are built inside a clean root of that release (scripts/release-root.sh, kept in
+#   scripts/package.sh OUTDIR [--release bookworm|trixie|sid]
+# Without --release, or given the running release, the packages are built here for it; given
+# another, they are built inside a clean root of that release (scripts/release-root.sh, kept in
 # build-roots/ between runs; needs root). The packages are built from a copy of the files git
 # knows (committed or not, ignored files left out) in build-package/ (build-package-RELEASE/ in
 # a root), so the work tree itself is not touched. The .deb files, the .changes file and
-# lintian.txt land in OUTDIR. The test suite is not run by default, since scripts/test.sh runs
-# it; set DEB_BUILD_OPTIONS yourself to change that.
+# lintian.txt land in OUTDIR, with build.log. The test suite is not run by default, since
+# scripts/test.sh runs it; set DEB_BUILD_OPTIONS yourself to change that. CC and CXX choose the
+# compilers, in a release's root too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-usage() { echo "usage: scripts/package.sh OUTDIR [--release bookworm|trixie]" >&2; exit 2; }
+usage() { echo "usage: scripts/package.sh OUTDIR [--release bookworm|trixie|sid]" >&2; exit 2; }
 
 # Inside a release root: build the staged copy and check the packages, leaving them in STAGE.
 if [ "${1-}" = --staged ]; then
@@ -24,7 +25,7 @@ if [ "${1-}" = --staged ]; then
     export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)} CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(ccache -k base_dir)}
   fi
   started=$SECONDS
-  (cd "$stage/tandrel" && dpkg-buildpackage -us -uc -b)
+  (cd "$stage/tandrel" && dpkg-buildpackage -us -uc -b) 2>&1 | tee "$stage/build.log"
   echo "package: built in $((SECONDS - started)) s"
   changes=$(cd "$stage" && ls tandrel_*.changes)
   # lintian exits non-zero on any error; warnings must each be fixed or overridden with a reason.
@@ -47,11 +48,10 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
 done
-# shellcheck disable=SC1091
-running=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+running=$("$top/scripts/install-deps.sh" --release)
 case ${release:=$running} in
-  bookworm|trixie) ;;
-  *) echo "package.sh: packages are built for bookworm or trixie, not ${release:-this system}" >&2; exit 2 ;;
+  bookworm|trixie|sid) ;;
+  *) echo "package.sh: packages are built for bookworm, trixie or sid, not $release" >&2; exit 2 ;;
 esac
 mkdir -p "$outdir"
 out=$(cd "$outdir" && pwd)
@@ -70,10 +70,10 @@ if [ "$release" = "$running" ]; then
   "$top/scripts/package.sh" --staged "$stage" || status=$?
 else
   "$top/scripts/release-root.sh" "$release" -- \
-    env ${DEB_BUILD_OPTIONS+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} \
+    env ${DEB_BUILD_OPTIONS+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} ${CC+CC="$CC"} ${CXX+CXX="$CXX"} \
     scripts/package.sh --staged "/src/${stage#"$top"/}" || status=$?
 fi
 changes=$(cd "$stage" && ls tandrel_*.changes 2>/dev/null) || exit 1
-(cd "$stage" && cp -- *.deb *.buildinfo "$changes" lintian.txt "$out/")
+(cd "$stage" && cp -- *.deb *.buildinfo "$changes" lintian.txt build.log "$out/")
 (cd "$out" && ls -l -- *.deb)
 exit "$status"

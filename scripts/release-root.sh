@@ -7,10 +7,10 @@
 # package list is the same; a changed list makes a new one and drops the old.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-usage() { echo "usage: release-root.sh bookworm|trixie [--with PACKAGE]... [-- COMMAND...]" >&2; exit 2; }
+usage() { echo "usage: release-root.sh bookworm|trixie|sid [--with PACKAGE]... [-- COMMAND...]" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 release=$1; shift
-case $release in bookworm|trixie) ;; *) usage ;; esac
+case $release in bookworm|trixie|sid) ;; *) usage ;; esac
 extra=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -24,8 +24,12 @@ done
 mirror=${TANDREL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 mapfile -t packages < <({ "$top/scripts/install-deps.sh" --list "$release"; printf '%s\n' ccache ca-certificates "${extra[@]}"; } | sort -u)
 mapfile -t locales < <("$top/scripts/install-deps.sh" --locales)
-# A root is made again when its packages or its locales change.
-key=$(printf '%s\n' "$mirror" "${packages[@]}" "${locales[@]}" | sha256sum | cut -c1-12)
+aptopts=(--aptopt='Acquire::Retries "5"')
+# Unstable's Release file may be older than its Valid-Until date when the registry is a snapshot;
+# only that root accepts it (mmdebstrap keeps the option in the root for later apt runs).
+[ "$release" != sid ] || aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"')
+# A root is made again when its packages, its locales or its apt options change.
+key=$(printf '%s\n' "$mirror" "${packages[@]}" "${locales[@]}" "${aptopts[@]}" | sha256sum | cut -c1-12)
 roots=$top/build-roots
 # Roots with extra packages are kept apart from the plain one: trixie.KEY, trixie+EXTRAS.KEY.
 name=$release
@@ -41,7 +45,7 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
   for attempt in 1 2 3; do
     rm -rf --one-file-system "$root.new"
     if mmdebstrap --variant=minbase --quiet --include="$(IFS=,; echo "${packages[*]}")" \
-         --aptopt='Acquire::Retries "5"' \
+         "${aptopts[@]}" \
          --customize-hook='chroot "$1" apt-get clean' \
          --customize-hook="for l in ${locales[*]}; do chroot \"\$1\" localedef -i \$l -c -f UTF-8 \$l.UTF-8; done" \
          "$release" "$root.new" "$mirror" >&2; then

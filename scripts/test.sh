@@ -3,8 +3,8 @@
 # and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer and built
 # with clang against libc++, then (as root) builds, installs and removes the Debian packages,
 # and does the plain suite and the packages once more on the other Debian release (12 or 13), in
-# a root of its own:
-# scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]
+# a root of its own; `--sid` does the same on Debian unstable:
+# scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release | --sid]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -26,27 +26,55 @@ package_stage() {
   echo "package stage: $((SECONDS - started)) s"
 }
 
-# The other release: in a clean root of it (made with mmdebstrap, kept in build-roots/), build and
-# run the plain suite, build the packages, install them with apt, use them and purge them.
-other_release_stage() {
-  local started=$SECONDS running other
-  running=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  case $running in bookworm) other=trixie ;; trixie) other=bookworm ;;
-    *) echo "other-release stage: this is not Debian 12 or 13" >&2; return 1 ;; esac
-  "$top/scripts/release-root.sh" "$other" >/dev/null
-  echo "$other stage: root ready after $((SECONDS - started)) s"
-  "$top/scripts/release-root.sh" "$other" -- bash -c '
+# Another release, in a clean root of it (made with mmdebstrap, kept in build-roots/): build and
+# run the suite there, build the packages, install them with apt, use them and purge them.
+release_stage() {  # release
+  local started=$SECONDS release=$1
+  "$top/scripts/release-root.sh" "$release" >/dev/null
+  echo "$release stage: root ready after $((SECONDS - started)) s"
+  "$top/scripts/release-root.sh" "$release" -- bash -c '
     set -euo pipefail
-    cmake -S /src -B /src/build-'"$other"' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build /src/build-'"$other"' -- -j2
-    ctest --test-dir /src/build-'"$other"' -j2 --output-on-failure --timeout 300'
-  echo "$other stage: suite passed after $((SECONDS - started)) s"
-  "$top/scripts/package.sh" "$top/build-package-out-$other" --release "$other"
+    cmake -S /src -B /src/build-'"$release"' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build /src/build-'"$release"' -- -j2
+    ctest --test-dir /src/build-'"$release"' -j2 --output-on-failure --timeout 300'
+  echo "$release stage: suite passed after $((SECONDS - started)) s"
+  "$top/scripts/package.sh" "$top/build-package-out-$release" --release "$release"
+  installed_stage "$release"
+  echo "$release stage: $((SECONDS - started)) s"
+}
+
+# The packages of a release, installed with apt in its root, used and purged.
+installed_stage() {  # release
   # The root keeps no package lists: apt fetches them to find what the packages need at run time
   # beyond the build dependencies (kio6 for the Dolphin plugin).
-  "$top/scripts/release-root.sh" "$other" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
-    bash tests/packaging/installed_test.sh /src/build-package-out-$other"
-  echo "$other stage: $((SECONDS - started)) s"
+  "$top/scripts/release-root.sh" "$1" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
+    bash tests/packaging/installed_test.sh /src/build-package-out-$1"
+}
+
+# Debian unstable in one build, the cheapest that proves it: the packages built with gcc 15 and
+# their test suites, which the build runs; a compiler warning fails the stage. Then they are
+# installed, used and purged as on the other releases.
+sid_stage() {
+  local started=$SECONDS out=$top/build-package-out-sid
+  "$top/scripts/release-root.sh" sid >/dev/null
+  echo "sid stage: root ready after $((SECONDS - started)) s"
+  CC=gcc-15 CXX=g++-15 DEB_BUILD_OPTIONS="parallel=2" "$top/scripts/package.sh" "$out" --release sid
+  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$out/build.log"; then
+    echo "sid stage: the build has warnings" >&2
+    return 1
+  fi
+  echo "sid stage: built with gcc 15, suite passed after $((SECONDS - started)) s"
+  installed_stage sid
+  echo "sid stage: $((SECONDS - started)) s"
+}
+
+# The other Debian release of 12 and 13.
+other_release_stage() {
+  local running other
+  running=$("$top/scripts/install-deps.sh" --release)
+  case $running in bookworm) other=trixie ;; trixie) other=bookworm ;;
+    *) echo "other-release stage: this is not Debian 12 or 13" >&2; return 1 ;; esac
+  release_stage "$other"
 }
 
 mode=${1:-all}
@@ -92,8 +120,11 @@ case "$mode" in
     else
       echo "other-release stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --other-release as root)"
     fi ;;&
+  --sid)
+    # Not yet part of the default run: its suite has still to be seen whole in a sid root.
+    sid_stage ;;
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
-  --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|all) ;;
-  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release]" >&2; exit 2 ;;
+  --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|--sid|all) ;;
+  *) echo "usage: scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release | --sid]" >&2; exit 2 ;;
 esac

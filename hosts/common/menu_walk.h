@@ -39,6 +39,9 @@ class MenuAdapter {
   virtual Item parent(const Entry& entry, std::vector<Item> children) = 0;
   // A separator; called only when the host shows them.
   virtual Item separator(const std::string& name) = 0;
+  // Whether the desktop's icon theme draws an icon name: an item shows the first name of its
+  // icon's chain that it does. A host that cannot tell leaves it empty and gets the first name.
+  virtual ThemeHasIcon themeHasIcon() const { return {}; }
 
   const Shows shows;
 };
@@ -69,7 +72,8 @@ std::string groupName(const MenuItem& group, const std::string& menu);
 
 template <typename Item>
 std::vector<Item> items(const Menu& menu, const std::string& top, const std::string& parent,
-                        const std::shared_ptr<const Request>& request, MenuAdapter<Item>& adapter) {
+                        const std::shared_ptr<const Request>& request, MenuAdapter<Item>& adapter,
+                        const ThemeHasIcon& themeHas) {
   std::vector<Item> made;
   made.reserve(menu.items.size());
   for (size_t i = 0; i < menu.items.size(); ++i) {
@@ -83,16 +87,16 @@ std::vector<Item> items(const Menu& menu, const std::string& top, const std::str
         while (end < menu.items.size() && !menu.items[end].separator) ++end;
         if (end > i + 1) {
           const MenuItem group = groupItem(menu, i, end);
-          Entry entry{group, groupName(group, top), adapter.shows.icons ? iconName(group.image) : std::string()};
-          made.push_back(adapter.parent(entry, items(*group.submenu, top, entry.name, request, adapter)));
+          Entry entry{group, groupName(group, top), adapter.shows.icons ? iconName(group.image, themeHas) : std::string()};
+          made.push_back(adapter.parent(entry, items(*group.submenu, top, entry.name, request, adapter, themeHas)));
         }
         i = end - 1;
       }
       continue;
     }
-    Entry entry{item, std::move(name), adapter.shows.icons ? iconName(item.image) : std::string()};
+    Entry entry{item, std::move(name), adapter.shows.icons ? iconName(item.image, themeHas) : std::string()};
     if (item.submenu) {
-      made.push_back(adapter.parent(entry, items(*item.submenu, top, entry.name, request, adapter)));
+      made.push_back(adapter.parent(entry, items(*item.submenu, top, entry.name, request, adapter, themeHas)));
     } else {
       std::unique_ptr<Choice> choice;
       if (item.action != Action::none && item.action != Action::noop)
@@ -110,7 +114,7 @@ std::vector<Item> items(const Menu& menu, const std::string& top, const std::str
 template <typename Item>
 std::vector<Item> walk(const Menu& menu, std::shared_ptr<const Request> request, MenuAdapter<Item>& adapter) {
   const char* top = request->menu == MenuFor::selection ? "Tandrel::items" : "Tandrel::folder";
-  return Walk::items(menu, top, top, request, adapter);
+  return Walk::items(menu, top, top, request, adapter, adapter.shows.icons ? adapter.themeHasIcon() : ThemeHasIcon());
 }
 
 // The title with every `marker` doubled, for toolkits that read one marker as the sign of a

@@ -23,6 +23,11 @@ QString actionText(const std::string& title) {
 ActionBatch::ActionBatch(QWidget* menuParent)
     : MenuAdapter({.icons = true, .separators = true}), menuParent_(menuParent) {}
 
+// Qt reads the theme the desktop chose (Breeze under Plasma), themes it inherits from included.
+Hosts::ThemeHasIcon ActionBatch::themeHasIcon() const {
+  return [](const std::string& name) { return QIcon::hasThemeIcon(QString::fromStdString(name)); };
+}
+
 ActionBatch::~ActionBatch() {
   // A submenu belongs to its parent widget too; whichever goes first takes it along.
   for (const auto& submenu : submenus_) delete submenu.data();

@@ -33,6 +33,7 @@ class ActionBatch final : public QObject, public Hosts::MenuAdapter<QAction*> {
   QAction* leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
   QAction* parent(const Hosts::Entry& entry, std::vector<QAction*> children) override;
   QAction* separator(const std::string& name) override;
+  Hosts::ThemeHasIcon themeHasIcon() const override;
 
  private Q_SLOTS:
   void chosen();

@@ -3,6 +3,7 @@
 #include <libnemo-extension/nemo-menu.h>
 
 #include "hosts/common/gobject_items.h"
+#include "hosts/common/gtk_icon_theme.h"
 
 namespace NemoHost {
 
@@ -16,6 +17,7 @@ class NemoItems final : public Hosts::MenuAdapter<Item> {
   Item leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
   Item parent(const Hosts::Entry& entry, std::vector<Item> children) override;
   Item separator(const std::string& name) override;
+  Hosts::ThemeHasIcon themeHasIcon() const override { return Hosts::gtkThemeHasIcon(); }
 };
 
 }  // namespace NemoHost

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "hosts/common/gobject_items.h"
+#include "hosts/common/gtk_icon_theme.h"
 
 namespace ThunarHost {
 
@@ -21,6 +22,7 @@ class ThunarItems final : public Hosts::MenuAdapter<Item> {
   Item leaf(const Hosts::Entry& entry, std::unique_ptr<Hosts::Choice> choice) override;
   Item parent(const Hosts::Entry& entry, std::vector<Item> children) override;
   Item separator(const std::string& name) override;
+  Hosts::ThemeHasIcon themeHasIcon() const override { return Hosts::gtkThemeHasIcon(); }
 };
 
 }  // namespace ThunarHost

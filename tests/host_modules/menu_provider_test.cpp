@@ -181,7 +181,8 @@ TEST_F(MenuProviderTest, TheItemsMenuAndTheFolderMenuShareNoName) {
   for (const auto& name : inFolder) EXPECT_FALSE(inItems.contains(name)) << "in both menus: " << name;
 }
 
-// Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons.
+// Hosts that show icons get the freedesktop icon of each symbol and the editors' own icons; a
+// module loaded without a display cannot ask the theme and takes each chain's first name.
 TEST_F(MenuProviderTest, ItemsCarryThemeIconsWhereTheHostShowsIcons) {
   const auto editor = file("stand-in.desktop",
                            "[Desktop Entry]\nType=Application\nName=Editor\nIcon=stand-in-editor\nExec=/bin/true %F\nMimeType=inode/directory;\n");
@@ -196,13 +197,13 @@ TEST_F(MenuProviderTest, ItemsCarryThemeIconsWhereTheHostShowsIcons) {
     std::string icon;
   };
   const Case cases[] = {
-      {folderMenu, {"新建文件"}, "document-new"},
-      {folderMenu, {"在这里打开终端"}, "utilities-terminal"},
+      {folderMenu, {"新建文件"}, "document-new-symbolic"},
+      {folderMenu, {"在这里打开终端"}, "utilities-terminal-symbolic"},
       {folderMenu, {"用…打开", "Editor"}, "stand-in-editor"},
-      {folderMenu, {"拷贝路径"}, "edit-copy"},
-      {folderMenu, {"粘贴到这里（1 项）"}, "edit-paste"},
+      {folderMenu, {"拷贝路径"}, "edit-copy-symbolic"},
+      {folderMenu, {"粘贴到这里（1 项）"}, "edit-paste-symbolic"},
       {itemsMenu, {"图片"}, "image-x-generic"},
-      {itemsMenu, {"剪切"}, "edit-cut"},
+      {itemsMenu, {"剪切"}, "edit-cut-symbolic"},
   };
   for (const auto& test : cases)
     EXPECT_EQ(test.menu.find(test.path).icon, host.showsIcons ? test.icon : "") << test.path.back();

@@ -102,7 +102,7 @@ thunar-tandrel libtandrel-thunar.so thunarx-3 extensionsdir thunar_extension_ini
 MODULES
 # Dolphin 24.02 and later (Debian 13) load KF6 plugins only, Dolphin 22.12 (Debian 12) KF5 ones.
 kf=5
-[ "$(. /etc/os-release && echo "$VERSION_ID")" = 12 ] || kf=6
+[ "$(. /etc/os-release && echo "${VERSION_ID:-}")" = 12 ] || kf=6
 loads dolphin-tandrel "/usr/lib/$multiarch/qt$kf/plugins/kf$kf/kfileitemaction/tandrel.so" qt_plugin_instance
 for deb in "${debs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Package)" = dolphin-tandrel ] || continue
