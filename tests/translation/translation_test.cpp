@@ -98,13 +98,13 @@ TEST_P(UngeneratedLocale, StillChoosesTheCatalogue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, UngeneratedLocale, ::testing::Values(
-    Asked{nullptr, nullptr, "en_GB.UTF-8", nullptr, "Cut"},
-    Asked{nullptr, nullptr, "de_DE.UTF-8", "fr:en", "Cut"},
-    Asked{nullptr, nullptr, "zh_HK.UTF-8", nullptr, "剪下"},
-    Asked{nullptr, "zh_MO.UTF-8", "C.UTF-8", nullptr, "剪下"},      // LC_MESSAGES before LANG
+    Asked{nullptr, nullptr, "en_GB.UTF-8", nullptr, "Mark to Move"},
+    Asked{nullptr, nullptr, "de_DE.UTF-8", "fr:en", "Mark to Move"},
+    Asked{nullptr, nullptr, "zh_HK.UTF-8", nullptr, "標記要移動的項目"},
+    Asked{nullptr, "zh_MO.UTF-8", "C.UTF-8", nullptr, "標記要移動的項目"},      // LC_MESSAGES before LANG
     Asked{nullptr, nullptr, "zh_SG.UTF-8", nullptr, "剪切"},
-    Asked{nullptr, nullptr, "fr_FR.UTF-8", "zh_HK:en", "剪下"},      // LANGUAGE first, as gettext reads it
-    Asked{"de_DE.UTF-8", nullptr, "zh_TW.UTF-8", nullptr, "Cut"}),  // LC_ALL before a generated LANG
+    Asked{nullptr, nullptr, "fr_FR.UTF-8", "zh_HK:en", "標記要移動的項目"},      // LANGUAGE first, as gettext reads it
+    Asked{"de_DE.UTF-8", nullptr, "zh_TW.UTF-8", nullptr, "Mark to Move"}),  // LC_ALL before a generated LANG
     [](const ::testing::TestParamInfo<Asked>& info) {
       std::string name = std::to_string(info.index) + "_" + (info.param.lcAll      ? info.param.lcAll
                                                              : info.param.lcMessages ? info.param.lcMessages
@@ -215,7 +215,7 @@ TEST(Translation, CataloguesBesideADamagedOneStillServe) {
   TestSupport::writeFile(folder / "de" / "LC_MESSAGES" / "tandrel.mo", english("nplurals=2; plural=n/0;"));
   speak("zh_TW.UTF-8", "de:zh_TW");
   setenv("TDL_LOCALEDIR", folder.path().c_str(), 1);
-  EXPECT_STREQ(Tr::tr("剪切"), "剪下");
+  EXPECT_STREQ(Tr::tr("剪切"), "標記要移動的項目");
   EXPECT_EQ(summary(3, 1, 0), "匯入 3 項，1 項已在資料庫中");
 }
 
