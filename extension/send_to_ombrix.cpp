@@ -79,11 +79,14 @@ void FinderSync::startOmbrix() {
 
 void FinderSync::sendToOmbrix(const MenuItem*) {
   std::vector<std::filesystem::path> folder;
-  std::vector<std::filesystem::path> items = targets(true, folder);
-  if (items.empty()) return;
+  const bool lent = &targets(true, folder) != &folder;
+  if (!lent && folder.empty()) return;
 
-  // The transfer may take long; the host's thread is given back at once.
-  desktop_.tasks.start([this, items = std::move(items)] {
+  // The transfer may take long; the host's thread is given back at once. A selection is read
+  // where the controller holds it, which it keeps until this work has ended: a long one costs
+  // hundreds of megabytes a copy.
+  desktop_.tasks.start([this, lent, folder = std::move(folder)] {
+    const auto& items = lent ? *desktop_.controller.selectedItemURLs() : folder;
     Platform::Progress* progress = desktop_.progress;
     // Ombrix answers once for the whole send: the progress shows from when it runs to its answer.
     const char* what = Tr::tr("发送到 Ombrix");

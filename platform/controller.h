@@ -12,6 +12,7 @@ class Controller {
   virtual ~Controller() = default;
   virtual void setDirectoryURLs(const std::vector<std::filesystem::path>& folders) = 0;
   // Held by the controller and lent, not copied: a long selection costs hundreds of megabytes a copy.
+  // It stays as it is until the work an action started has ended, which reads it as it goes.
   virtual const std::optional<std::vector<std::filesystem::path>>& selectedItemURLs() const = 0;
   virtual std::optional<std::filesystem::path> targetedURL() const = 0;
 };

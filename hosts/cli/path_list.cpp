@@ -9,13 +9,21 @@
 
 #include "platform/translation.h"
 
-size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t countLimit) {
+size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t countLimit, size_t nameLimit) {
   // A list cut short could end in the first part of another file's name.
   if (!bytes.empty() && bytes.back() != '\0') throw PathListError(Tr::tr("路径列表不完整，什么都没有做"));
-  size_t count = 0;
-  forEachPath(bytes, [&](std::string_view) { ++count; });
+  size_t count = 0, names = 0;
+  forEachPath(bytes, [&](std::string_view path) {
+    ++count;
+    // A name starts where a character other than a slash follows a slash or the start.
+    for (size_t at = 0; at < path.size(); ++at)
+      if (path[at] != '/' && (at == 0 || path[at - 1] == '/')) ++names;
+  });
   if (count > countLimit)
     throw PathListError(Tr::format(Tr::tr("路径列表太长，超过了 %s 个路径"), {std::to_string(countLimit)}));
+  if (names > nameLimit)
+    throw PathListError(
+        Tr::format(Tr::tr("路径列表太深，所有路径里的各级名称加起来超过了 %s 个"), {std::to_string(nameLimit)}));
   if (expected && count < *expected) throw PathListError(Tr::tr("路径列表不完整，什么都没有做"));
   if (expected && count > *expected) throw PathListError(Tr::tr("路径列表比给出的路径数长，什么都没有做"));
   if (count == 0) throw PathListError(Tr::tr("路径列表是空的，什么都没有做"));

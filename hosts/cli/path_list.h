@@ -11,17 +11,21 @@ struct PathListError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The most `run --paths-from -` takes: 64 MiB, and at most this many paths. Each path costs the
-// command a few hundred bytes besides its text, so a list of short paths is bounded by its count.
+// The most `run --paths-from -` takes: 64 MiB, at most this many paths, and at most this many
+// names (folder and file names) in all its paths. Each path costs the command a few hundred bytes
+// besides its text and each name some 50 more, whatever its length, so a list of short paths is
+// bounded by its count and a list of deep ones by its names. 250,000 paths eight names deep pass.
 constexpr size_t pathListLimit = 64 * 1024 * 1024;
 constexpr size_t pathCountLimit = 250000;
+constexpr size_t pathNameLimit = 2000000;
 
 // Checks the paths of `--paths-from -`, each followed by a NUL byte (as `find -print0` writes
 // them; empty entries are skipped), and returns how many there are. When the writer said how many
 // it sent (`--path-count`), the list must hold exactly that many: one that its writer gave up on
 // between two paths holds fewer. Throws PathListError when the list ends inside a path, holds no
-// path, more than `countLimit`, or not the number expected.
-size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t countLimit = pathCountLimit);
+// path, more than `countLimit` paths or `nameLimit` names, or not the number expected.
+size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t countLimit = pathCountLimit,
+                  size_t nameLimit = pathNameLimit);
 
 // Calls `each` with every path of a checked list, in order, as a view into `bytes`.
 template <typename Each>

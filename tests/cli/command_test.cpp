@@ -161,6 +161,12 @@ TEST_F(CommandTest, PathsFromStandardInput) {
 
   std::string tooMany;
   for (int i = 0; i <= 250000; ++i) tooMany += "/a" + std::string(1, '\0');
+  // Few paths, each thousands of names deep (a path costs the command some 50 bytes a name): a
+  // run of slashes is no name and a long name is one, so each path holds 8,001 names.
+  std::string deepPath = "/a" + std::string(8000, '/') + std::string(4000, 'b') + "//";
+  for (int n = 0; n < 7999; ++n) deepPath += "c/";
+  std::string tooDeep;
+  for (int i = 0; i < 250; ++i) tooDeep += deepPath + '\0';
   const struct {
     std::string bytes, count, message;
   } refused[] = {
@@ -171,6 +177,7 @@ TEST_F(CommandTest, PathsFromStandardInput) {
       {"", "2", "路径列表不完整，什么都没有做"},
       {std::string(64 * 1024 * 1024, 'x') + '\0' + "y" + '\0', "", "路径列表太长，超过了 64 MiB"},
       {tooMany, "", "路径列表太长，超过了 250000 个路径"},
+      {tooDeep, "250", "路径列表太深，所有路径里的各级名称加起来超过了 2000000 个"},
   };
   for (const auto& [bytes, count, message] : refused) {
     std::vector<std::string> arguments = {"run", "copyPath:13001", "--print", "--paths-from", "-"};

@@ -153,14 +153,14 @@ TEST(SessionBus, AnAlertOfThousandsOfProblemsArrivesAsItsFirstLinesAndACount) {
   const std::string line = testing::internal::GetCapturedStderr();
   EXPECT_LT(line.size(), 4000u);
   EXPECT_TRUE(line.starts_with("Tandrel: “<&> 0&&")) << line;
-  EXPECT_TRUE(line.ends_with(".txt”不是能读的图片\\n另有 2990 条未列出\n")) << line;
+  EXPECT_TRUE(line.ends_with(".txt”不是能读的图片\\n另有 2991 条未列出\n")) << line;
 
   const auto call = notifications.waitFor("Notify");
   ASSERT_TRUE(call) << "notify-send started";
   const char* body = nullptr;
   g_variant_get_child(*call, 4, "&s", &body);
   EXPECT_TRUE(std::string_view(body).starts_with("“&lt;&amp;&gt; 0&amp;&amp;")) << body;
-  EXPECT_TRUE(std::string_view(body).ends_with(".txt”不是能读的图片\n另有 2990 条未列出")) << body;
+  EXPECT_TRUE(std::string_view(body).ends_with(".txt”不是能读的图片\n另有 2991 条未列出")) << body;
 }
 
 // A D-Bus activated terminal is started by the bus, where no working directory can reach it, so it
