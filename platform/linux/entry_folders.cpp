@@ -8,29 +8,13 @@
 namespace Platform::Linux {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
-// The MimeType value of the main group, as written.
+// The MimeType value of the main group, as written; the last one where it is repeated, as GLib
+// reads it.
 std::optional<std::string_view> mimeTypes(std::string_view text) {
-  bool inMainGroup = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = trimmed(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    if (line.front() == '[') {
-      inMainGroup = line == "[Desktop Entry]";
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (!inMainGroup || equals == std::string_view::npos) continue;
-    if (trimmed(line.substr(0, equals)) == "MimeType") return trimmed(line.substr(equals + 1));
-  }
-  return std::nullopt;
+  std::optional<std::string_view> types;
+  for (const auto& [key, value] : mainGroupValues(text))
+    if (key == "MimeType") types = value;
+  return types;
 }
 
 // A list value's elements are separated by ";"; "\;" is a semicolon inside an element.

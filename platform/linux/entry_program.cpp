@@ -60,10 +60,8 @@ bool runnable(const std::string& path) {
 
 }  // namespace
 
-EntryProgram entryProgram(std::string_view text) {
-  EntryProgram result;
-  std::optional<std::string> tryExec;
-  std::optional<std::string> exec;
+std::vector<std::pair<std::string_view, std::string_view>> mainGroupValues(std::string_view text) {
+  std::vector<std::pair<std::string_view, std::string_view>> values;
   bool inMainGroup = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -77,8 +75,16 @@ EntryProgram entryProgram(std::string_view text) {
     if (!inMainGroup) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string_view key = trimmed(line.substr(0, equals));
-    const std::string_view value = trimmed(line.substr(equals + 1));
+    values.emplace_back(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+  }
+  return values;
+}
+
+EntryProgram entryProgram(std::string_view text) {
+  EntryProgram result;
+  std::optional<std::string> tryExec;
+  std::optional<std::string> exec;
+  for (const auto& [key, value] : mainGroupValues(text)) {
     // The last of a repeated key counts, as GLib's key file reader has it.
     if (key == "TryExec") tryExec = unescapedValue(value);
     else if (key == "Exec") exec = firstWord(unescapedValue(value));

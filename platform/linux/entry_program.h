@@ -4,12 +4,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Platform::Linux {
 
 // Real entries are a few kilobytes; the largest in a desktop install (with every translation of
 // their Name and Comment) stay well below this.
 inline constexpr std::size_t maxDesktopEntryBytes = 64 * 1024;
+
+// The keys and values of a desktop entry's [Desktop Entry] group, trimmed and as written, in file
+// order; a repeated key comes each time it is written (GLib takes the last).
+std::vector<std::pair<std::string_view, std::string_view>> mainGroupValues(std::string_view text);
 
 // The program a desktop entry's text depends on: its TryExec, else the first word of its Exec
 // after the entry format's unescaping and unquoting. None when it names neither (an empty string
