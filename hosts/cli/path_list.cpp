@@ -21,9 +21,10 @@ size_t countPaths(std::string_view bytes, std::optional<size_t> expected, size_t
   });
   if (count > countLimit)
     throw PathListError(Tr::format(Tr::tr("路径列表太长，超过了 %s 个路径"), {std::to_string(countLimit)}));
-  if (names > nameLimit)
+  const size_t namesAllowed = std::min(nameLimit, pathNamesBeforeBytes + bytes.size() / pathBytesPerName);
+  if (names > namesAllowed)
     throw PathListError(
-        Tr::format(Tr::tr("路径列表太深，所有路径里的各级名称加起来超过了 %s 个"), {std::to_string(nameLimit)}));
+        Tr::format(Tr::tr("路径列表太深，所有路径里的各级名称加起来超过了 %s 个"), {std::to_string(namesAllowed)}));
   if (expected && count < *expected) throw PathListError(Tr::tr("路径列表不完整，什么都没有做"));
   if (expected && count > *expected) throw PathListError(Tr::tr("路径列表比给出的路径数长，什么都没有做"));
   if (count == 0) throw PathListError(Tr::tr("路径列表是空的，什么都没有做"));

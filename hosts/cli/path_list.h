@@ -13,11 +13,15 @@ struct PathListError : std::runtime_error {
 
 // The most `run --paths-from -` takes: 64 MiB, at most this many paths, and at most this many
 // names (folder and file names) in all its paths. Each path costs the command a few hundred bytes
-// besides its text and each name some 50 more, whatever its length, so a list of short paths is
-// bounded by its count and a list of deep ones by its names. 250,000 paths eight names deep pass.
+// besides its text and each name some 60 more, whatever its length, so a list of short paths is
+// bounded by its count and a list of deep ones by its names: at most 512,000 names and one more
+// for every 8 bytes of the list, and never over 2,000,000. That keeps a run within ten times its
+// list and 64 MiB, and lets 250,000 ordinary paths (six or eight names each) pass.
 constexpr size_t pathListLimit = 64 * 1024 * 1024;
 constexpr size_t pathCountLimit = 250000;
 constexpr size_t pathNameLimit = 2000000;
+constexpr size_t pathNamesBeforeBytes = 512000;
+constexpr size_t pathBytesPerName = 8;
 
 // Checks the paths of `--paths-from -`, each followed by a NUL byte (as `find -print0` writes
 // them; empty entries are skipped), and returns how many there are. When the writer said how many

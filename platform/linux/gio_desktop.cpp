@@ -151,7 +151,8 @@ std::optional<std::string> activate(GDBusConnection* bus, const std::string& bus
 
 class GioDesktopModule final : public GioDesktop {
  public:
-  std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) override {
+  std::optional<std::string> startDesktopFile(const std::vector<std::string>& items,
+                                              const std::string& application) override {
     std::string why;
     g_autoptr(GKeyFile) entry = loadDesktopEntry(application, &why);
     if (entry == nullptr) return cannotStart(application, why);

@@ -25,7 +25,8 @@ class GioDesktop {
   // by the bus, and this waits until the application has the items (see activationLimit); any
   // other returns soon, a session bus that does not answer included (see busLimit). None on
   // success, else why the start failed, as a message naming the file.
-  virtual std::optional<std::string> startDesktopFile(const std::vector<std::filesystem::path>& items,
+  // The items are paths as text: a long selection costs its bytes here, not a parsed path each.
+  virtual std::optional<std::string> startDesktopFile(const std::vector<std::string>& items,
                                                       const std::string& application) = 0;
   // Whether GLib takes the .desktop file for an application it can start (GDesktopAppInfo): the
   // file reads (bounded), its first group is [Desktop Entry], its Type is Application, and its

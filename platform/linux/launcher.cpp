@@ -1,5 +1,7 @@
 #include "platform/linux/launcher.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "platform/linux/child_process.h"
@@ -13,6 +15,9 @@ namespace Platform::Linux {
 namespace {
 
 using Items = std::vector<std::filesystem::path>;
+// The items of a start as text: a parsed path costs dozens of bytes a folder name, and a start
+// may hold a selection of a quarter of a million items until it ends.
+using ItemTexts = std::vector<std::string>;
 
 bool isDesktopFile(const std::string& application) { return application.ends_with(".desktop"); }
 
@@ -27,7 +32,7 @@ bool exists(const std::string& path) {
 // like any other failed start.
 GioDesktop& gio() { return Platform::ownModule<GioDesktop>(); }
 
-std::optional<std::string> startDesktopFile(const Items& items, const std::string& application) {
+std::optional<std::string> startDesktopFile(const ItemTexts& items, const std::string& application) {
   if (!exists(application)) return missing(application);
   try {
     return gio().startDesktopFile(items, application);
@@ -36,28 +41,33 @@ std::optional<std::string> startDesktopFile(const Items& items, const std::strin
   }
 }
 
-std::optional<std::string> startExecutable(const Items& items, const std::string& application) {
+std::optional<std::string> startExecutable(ItemTexts items, const std::string& application) {
   const bool named = application.find('/') != std::string::npos;
   if (named ? !exists(application) : !findProgram(application)) return missing(application);
   const auto folder = namesTerminal(application) ? terminalFolder(items) : std::nullopt;
-  std::vector<std::string> argv{application};
-  if (!folder)
-    for (const auto& item : items) argv.push_back(item.string());
+  std::vector<std::string> argv;
+  argv.reserve(items.size() + 1);
+  argv.push_back(application);
+  if (!folder) std::move(items.begin(), items.end(), std::back_inserter(argv));
   // Resolved before the start (see startDetached), not in the folder the terminal starts in.
   const auto error = startDetached(argv, folder.value_or(std::filesystem::path()));
   if (!error) return std::nullopt;
   return Tr::format(Tr::tr("无法启动这个应用：%s：%s"), {application, *error});
 }
 
-std::optional<std::string> start(const Items& items, const std::string& application) {
-  return isDesktopFile(application) ? startDesktopFile(items, application) : startExecutable(items, application);
+std::optional<std::string> start(ItemTexts items, const std::string& application) {
+  return isDesktopFile(application) ? startDesktopFile(items, application)
+                                    : startExecutable(std::move(items), application);
 }
 
 }  // namespace
 
 void Launcher::open(const Items& items, const std::string& application, Completion done) {
-  tasks_.start([items, application, done = std::move(done)] {
-    auto error = start(items, application);
+  ItemTexts texts;
+  texts.reserve(items.size());
+  for (const auto& item : items) texts.push_back(item.native());
+  tasks_.start([texts = std::move(texts), application, done = std::move(done)]() mutable {
+    auto error = start(std::move(texts), application);
     if (done) done(error);
   });
 }

@@ -22,7 +22,7 @@ inline bool namesTerminal(const std::filesystem::path& program) {
 }
 
 // A terminal given exactly one folder is started in that folder, with no argument.
-inline std::optional<std::filesystem::path> terminalFolder(const std::vector<std::filesystem::path>& items) {
+inline std::optional<std::filesystem::path> terminalFolder(const std::vector<std::string>& items) {
   std::error_code ignored;
   if (items.size() == 1 && std::filesystem::is_directory(items.front(), ignored)) return items.front();
   return std::nullopt;

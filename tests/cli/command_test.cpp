@@ -167,6 +167,10 @@ TEST_F(CommandTest, PathsFromStandardInput) {
   for (int n = 0; n < 7999; ++n) deepPath += "c/";
   std::string tooDeep;
   for (int i = 0; i < 250; ++i) tooDeep += deepPath + '\0';
+  // Many short paths of one-letter names: fewer names than the ceiling, but more than the list's
+  // bytes allow (512,000 and one for every 8 bytes: 512,000 + 2,100,000 / 8).
+  std::string shallowButMany;
+  for (int i = 0; i < 100000; ++i) shallowButMany += std::string("/a/b/c/d/e/f/g/h/i/j") + '\0';
   const struct {
     std::string bytes, count, message;
   } refused[] = {
@@ -177,7 +181,8 @@ TEST_F(CommandTest, PathsFromStandardInput) {
       {"", "2", "路径列表不完整，什么都没有做"},
       {std::string(64 * 1024 * 1024, 'x') + '\0' + "y" + '\0', "", "路径列表太长，超过了 64 MiB"},
       {tooMany, "", "路径列表太长，超过了 250000 个路径"},
-      {tooDeep, "250", "路径列表太深，所有路径里的各级名称加起来超过了 2000000 个"},
+      {tooDeep, "250", "路径列表太深，所有路径里的各级名称加起来超过了 1387093 个"},
+      {shallowButMany, "100000", "路径列表太深，所有路径里的各级名称加起来超过了 774500 个"},
   };
   for (const auto& [bytes, count, message] : refused) {
     std::vector<std::string> arguments = {"run", "copyPath:13001", "--print", "--paths-from", "-"};
