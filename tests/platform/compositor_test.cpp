@@ -187,6 +187,9 @@ class Session {
   // offered the clipboard only with keyboard focus: a remote-desktop session gives it one, as a
   // user's session has.
   void startMutter() {
+    // mutter 48 refuses to start Xwayland unless /tmp/.X11-unix is there and open to all, as the
+    // system's tmpfiles make it at boot; a fresh /tmp (a clean build root) has none yet.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
     const fs::path x11 = runtime_ / "x11";
     const int failed =
         spawn({"/usr/bin/mutter", "--wayland", "--headless", "--virtual-monitor", "640x480", "--wayland-display",
