@@ -45,10 +45,10 @@ LD_DEBUG=files /usr/bin/tandrel run '图片/转为 JPG' "$work/photo.png" 2>"$wo
 for language in en zh_TW; do
   [ -f "/usr/share/locale/$language/LC_MESSAGES/tandrel.mo" ] || fail "no $language catalogue installed"
 done
-(cd "$work" && LANG=en_US.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"Image"' ||
-  fail "the installed command's English menu for a picture has no Image"
-(cd "$work" && LANG=zh_TW.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"圖片"' ||
-  fail "the installed command's Traditional Chinese menu for a picture has no 圖片"
+(cd "$work" && LANG=en_US.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"Image Tools"' ||
+  fail "the installed command's English menu for a picture has no Image Tools"
+(cd "$work" && LANG=zh_TW.UTF-8 /usr/bin/tandrel menu --json photo.png) | grep -q '"title":"圖片工具"' ||
+  fail "the installed command's Traditional Chinese menu for a picture has no 圖片工具"
 LANG=en_US.UTF-8 /usr/bin/tandrel run 'Image Tools/Convert to PNG' "$work/photo.jpg" 2>"$work/convert.txt" ||
   fail "the installed command could not run an item by its English title: $(cat "$work/convert.txt")"
 loaded=$(sed -n 's/.*file=\([^ ]*libtandrel-images\.so\) .*generating link map.*/\1/p' "$work/loader.txt" | head -n 1)
