@@ -12,30 +12,28 @@
 #     copy path, shell        60.6 MiB  0.63 of target     28x xargs
 #     cut                     67.0 MiB  0.70 of target     31x xargs
 #     paste (of that cut)     29.4 MiB  0.30 of target     14x xargs
-#     open with              154.8 MiB  1.61 of target     72x xargs
+#     open with               82.7 MiB  0.86 of target     39x xargs
 #     image tool (to JPG)     75.6 MiB  0.79 of target     35x xargs
 #     send to Ombrix          55.9 MiB  0.58 of target     26x xargs
 #   usual: 250000 paths, 16.9 MiB; target 233 MiB; xargs -0 1.9 MiB
 #     copy path, shell       165.0 MiB  0.71 of target     86x xargs
 #     cut                    177.9 MiB  0.76 of target     93x xargs
 #     paste (of that cut)     78.2 MiB  0.34 of target     41x xargs
-#     open with              408.2 MiB  1.75 of target    213x xargs
+#     open with              197.2 MiB  0.85 of target    104x xargs
 #     image tool (to JPG)    152.1 MiB  0.65 of target     79x xargs
 #     send to Ombrix         145.7 MiB  0.62 of target     76x xargs
-#   names: 250000 paths of 8 one-letter names, 2000000 names in all, 5.1 MiB; target 115 MiB;
-#   xargs -0 2.0 MiB
-#     copy path, shell       142.5 MiB  1.23 of target     70x xargs
-#     cut                    154.2 MiB  1.34 of target     76x xargs
-#     paste (of that cut)     44.2 MiB  0.38 of target     22x xargs
-#     open with              387.3 MiB  3.36 of target    191x xargs
-#     image tool (to JPG)    134.0 MiB  1.16 of target     66x xargs
-#     send to Ombrix         134.1 MiB  1.16 of target     66x xargs
+#   names: 95000 paths of 8 names, 760000 names in all, the most the names rule takes for a list
+#   of this size (2.3 MiB); target 87 MiB
+#     copy path, shell        60.0 MiB  0.69 of target
+#     cut                     62.4 MiB  0.72 of target
+#     open with               75.4 MiB  0.87 of target
+#     image tool (to JPG)     74.4 MiB  0.86 of target
+#     send to Ombrix          55.6 MiB  0.64 of target
 #   deep: 16400 paths of 2040 names, 64 MiB; target 704 MiB; xargs -0 1.8 MiB; refused for
 #   its names by every action, which then holds the list and nothing more: 69.2 MiB, 0.10 of the
 #   target (the paste, which reads no list, 5.7 MiB)
-# Open with is over by the copy of the items its launcher takes into its start task (about 95
-# MiB on short, 245 MiB on usual: without it 65 and 160 MiB). The names list is over because
-# the selection itself, one std::filesystem::path per item, costs some 48 bytes a name: 134 MiB.
+# Open with hands its start the items as text: a parsed path costs some 48 bytes a name, which
+# is also why a list's names are bounded by its bytes (hosts/cli/path_list.h).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,8 +47,8 @@ mkdir -p "$work/into"
 # Open with: an editor that is a plain program (it is started with every item, or fails to be).
 "$tandrel" config set editors '["/bin/true"]' >/dev/null
 
-# The lists, each at one of the limits: 250000 paths, 2000000 names in all, or 64 MiB (refused
-# for its names).
+# The lists, each at one of the limits: 250000 paths, the names a list of its size may hold, or
+# 64 MiB (refused for its names).
 python3 - "$work" <<'PY'
 import sys
 work = sys.argv[1]
@@ -61,7 +59,7 @@ def write(name, paths):
 write("short", (b"/t/%d.png" % i for i in range(250000)))
 write("usual", (b"/home/someone/Pictures/2024/holiday-%04d/IMG_%06d-after-the-rain.png" % (i // 100, i)
                 for i in range(250000)))
-write("names", (b"/a/b/c/d/e/f/g/%d" % i for i in range(250000)))
+write("names", (b"/a/b/c/d/e/f/g/%d.png" % i for i in range(95000)))
 deep = b"/a" * 2040
 write("deep", (deep + b"/%d.png" % i for i in range(64 * 1024 * 1024 // (len(deep) + 12))))
 PY
