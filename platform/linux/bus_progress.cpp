@@ -135,7 +135,9 @@ class BusProgress::Shown {
     if (!job_.empty()) {
       if (!lastShown) show(last);
       // A failure is told as such even when it came before the last count did (a send that failed).
-      const bool stopped = failure.empty() && (last.waiting || last.done < last.total);
+      // A cancel that came while the last items were being made still ends as cancelled: the run
+      // exits as stopped, and the view must not say Finished.
+      const bool stopped = failure.empty() && (cancelled_ || last.waiting || last.done < last.total);
       // KIO's codes: the user cancelled (the view goes without a word), or an error of the job's
       // own, whose text the view shows.
       constexpr guint32 cancelled = 1, failedWithText = 100;
@@ -222,7 +224,10 @@ class BusProgress::Shown {
         &handlers_.back(), nullptr));
   }
 
-  void onCancel(GVariant*) { onStop_(); }
+  void onCancel(GVariant*) {
+    cancelled_ = true;
+    onStop_();
+  }
 
   void onActionInvoked(GVariant* parameters) {
     guint32 id = 0;
@@ -246,6 +251,7 @@ class BusProgress::Shown {
 
   GDBusConnection* bus_;
   const std::function<void()>& onStop_;
+  bool cancelled_ = false;  // the view's own cancel was taken
   std::chrono::milliseconds lasting_;
   std::string job_;     // the job view's object path, on Plasma
   std::string server_;  // the unique name of the server that shows the progress

@@ -303,7 +303,7 @@ std::unique_ptr<StandInService> jobViewServer() {
 // user-cancelled code (Plasma then takes it away without a word), or failed with the failure's text.
 TEST_F(ProgressBusTest, OnPlasmaTheJobViewEndsOnTheLastCountAsTheWorkEnded) {
   setenv("XDG_CURRENT_DESKTOP", "ubuntu:KDE", 1);
-  enum class Ending { whole, cancelled, failed, failedPartWay };
+  enum class Ending { whole, cancelled, cancelledNearTheEnd, failed, failedPartWay };
   const struct {
     Ending ending;
     guint32 code;
@@ -312,6 +312,8 @@ TEST_F(ProgressBusTest, OnPlasmaTheJobViewEndsOnTheLastCountAsTheWorkEnded) {
   } cases[] = {
       {Ending::whole, 0, "", "20 / 20"},
       {Ending::cancelled, 1, "", "12 / 20"},
+      // The items already being made when the cancel came still finish: the view ends cancelled.
+      {Ending::cancelledNearTheEnd, 1, "", "20 / 20"},
       {Ending::failed, 100, "“a.png”不是能读的图片", "20 / 20"},
       // A send that fails before its count moves on is a failure, not a stop.
       {Ending::failedPartWay, 100, "Ombrix 没有应答", "12 / 20"},
@@ -332,12 +334,14 @@ TEST_F(ProgressBusTest, OnPlasmaTheJobViewEndsOnTheLastCountAsTheWorkEnded) {
     ASSERT_TRUE(server->waitFor("update"));
 
     for (size_t done = 1; done <= 12; ++done) progress.advance("转为 AVIF", done, 20);
-    if (c.ending == Ending::cancelled) {
+    if (c.ending == Ending::cancelled || c.ending == Ending::cancelledNearTheEnd) {
       emitAsStranger("/JobViewServer/JobView_1", "org.kde.JobViewV3", "cancelRequested", nullptr);
       std::this_thread::sleep_for(300ms);
       EXPECT_FALSE(stopped) << "only the job view server cancels";
       server->emit("/JobViewServer/JobView_1", "org.kde.JobViewV3", "cancelRequested", nullptr);
       EXPECT_TRUE(eventually([&] { return stopped.load(); }));
+      if (c.ending == Ending::cancelledNearTheEnd)
+        for (size_t done = 13; done <= 20; ++done) progress.advance("转为 AVIF", done, 20);
     } else if (c.ending == Ending::failedPartWay) {
       progress.failed(c.message);
     } else {
