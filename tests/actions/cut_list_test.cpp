@@ -363,9 +363,9 @@ TEST(Paste, AStopEndsThePasteAfterTheCurrentItemAndTheRestStayCut) {
   EXPECT_EQ(Actions::paste(dir / "dest", &progress), (std::vector<fs::path>{dir / "dest" / "a.txt"}));
   EXPECT_EQ(progress.steps(), (std::vector<std::string>{"粘贴 0/3", "end"}));
   EXPECT_EQ(Actions::cutItems(), (std::vector<fs::path>{b, c}));
-  EXPECT_EQ(namesIn(root), (std::set<std::string>{"cut.json", "tdl.log"}));
-  const auto logged = TestSupport::loggedMessages();
+  const auto logged = TestSupport::loggedMessages();  // waits for the log to be written
   EXPECT_NE(std::find(logged.begin(), logged.end(), "paste stopped after 1 of 3 item(s)"), logged.end());
+  EXPECT_EQ(namesIn(root), (std::set<std::string>{"cut.json", "tdl.log"}));
 
   struct CutMeanwhile : Platform::Fake::Progress {
     fs::path item;
@@ -526,8 +526,9 @@ TEST(Paste, CleansUpAfterAPasteThatWasKilled) {
   EXPECT_EQ(Actions::paste(dir / "here"), std::vector<fs::path>{dir / "here" / "d.txt"});
   EXPECT_TRUE(fs::exists(dir / "c.txt"));
 
+  const auto logged = TestSupport::loggedMessages();  // waits for the log to be written
   EXPECT_EQ(namesIn(root), (std::set<std::string>{running, "tdl.log"}));
-  EXPECT_EQ(TestSupport::loggedMessages(),
+  EXPECT_EQ(logged,
             (std::vector<std::string>{"paste: removed the unfinished copy " + unfinished.string() + " of an interrupted paste",
                                       "paste: put back the cut list of an interrupted paste",
                                       "paste: dropped the cut list of an interrupted paste, a newer one is there"}));
