@@ -41,8 +41,12 @@ def children(node):
             yield child
 
 
+# Newer AT-SPI names a GTK button "button" where older ones said "push button".
+ROLES = {"push button": ("push button", "button")}
+
+
 def find(node, role, name_start):
-    if node.getRoleName() == role and node.name.startswith(name_start):
+    if node.getRoleName() in ROLES.get(role, (role,)) and node.name.startswith(name_start):
         return node
     for child in children(node):
         found = find(child, role, name_start)
@@ -103,8 +107,11 @@ try:
     wait_for("the terminal switch off after config.json changed", lambda: not checked(terminal))
 
     # An editor added from the installed applications that open text.
-    press(find(app, "page tab", "应用程序"))
-    add = wait_for("the stand-in editor offered", lambda: find(app, "push button", "添加“Stand-in Editor”"))
+    # Newer libadwaita names the row's button after the row: look for it in the list it adds from.
+    offered = lambda: find(app, "push button", "添加“Stand-in Editor”") or find(
+        find(app, "list", "添加编辑器") or app, "push button", "Stand-in Editor")
+    press_until("the stand-in editor offered", lambda: find(app, "page tab", "应用程序"), offered)
+    add = offered()
     press_until("the stand-in editor last in editors", lambda: add, lambda: settings()["editors"][-1] == EDITOR)
     wait_for("the editor listed", lambda: find(app, "push button", "移除“Stand-in Editor”"))
 

@@ -19,6 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A booted system has this folder, open to all; a fresh /tmp (a build root's) may not, and then
+# Xvfb's clients cannot reach it.
+[ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; } 2>/dev/null
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
