@@ -132,6 +132,22 @@ int openRegular(const std::filesystem::path& file, WholeFile& result, struct sta
   return fd;
 }
 
+// Reads into `bytes` from `done` on until it is full or the file ends. False, with errno in
+// `error`, when a read fails.
+bool fill(int fd, std::string& bytes, std::size_t& done, int& error) {
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      return false;
+    }
+    if (n == 0) break;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
@@ -148,23 +164,17 @@ WholeFile readWhole(const std::filesystem::path& file, std::size_t limit) {
   bytes.resize(std::min(std::size_t(info.st_size), limit) + 1);
   std::size_t done = 0;
   for (;;) {
-    if (done == bytes.size()) {
-      if (done > limit) {
-        bytes.clear();
-        result.status = WholeFile::Status::tooLarge;
-        return result;
-      }
-      bytes.resize(std::min(limit + 1, bytes.size() * 2));
-    }
-    const ssize_t n = ::read(in.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = errno;
+    if (!fill(in.get(), bytes, done, result.error)) {
       bytes.clear();
       return result;
     }
-    if (n == 0) break;
-    done += std::size_t(n);
+    if (done < bytes.size()) break;  // the file ended
+    if (done > limit) {
+      bytes.clear();
+      result.status = WholeFile::Status::tooLarge;
+      return result;
+    }
+    bytes.resize(std::min(limit + 1, bytes.size() * 2));
   }
   bytes.resize(done);
   result.status = WholeFile::Status::read;
@@ -179,16 +189,9 @@ WholeFile readStart(const std::filesystem::path& file, std::size_t count) {
   std::string& bytes = result.bytes;
   bytes.resize(count);
   std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(in.get(), bytes.data() + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = errno;
-      bytes.clear();
-      return result;
-    }
-    if (n == 0) break;
-    done += std::size_t(n);
+  if (!fill(in.get(), bytes, done, result.error)) {
+    bytes.clear();
+    return result;
   }
   bytes.resize(done);
   result.status = WholeFile::Status::read;
