@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# How long tandrel-settings takes from its start to its window on screen, against the start-up of
-# another GTK 4 application that ends at once (gnome-text-editor --version), side by side:
+# How long tandrel-settings takes from its start to its window on screen, against GNOME Text Editor
+# started the same way (its own window) and against `gnome-text-editor --version`, a GTK 4
+# program's start that ends before any window:
 #   bench/settings/startup.sh [build folder] [runs]
-# Both run under Xvfb on a private session bus, after warm-up runs; the window counts as open when
-# X reports it viewable. Prints each one's median and mean, and the ratio of the medians.
+# All run under Xvfb on a private session bus, after warm-up runs; a window counts as open when X
+# reports it viewable. Xvfb has no graphics card, so GTK draws through Mesa's software GL; the
+# same runs are made once more with GL off (GDK_DEBUG=gl-disable GSK_RENDERER=cairo), which is
+# nearer what a card gives. Prints each one's median and mean, and the ratios of the medians.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
-runs=${2:-30}
+runs=${2:-20}
 program=$build/bin/tandrel-settings
 peer=$(command -v gnome-text-editor) || { echo "gnome-text-editor is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 work=$(mktemp -d)
@@ -19,36 +22,50 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display") GDK_BACKEND=x11 HOME=$work/home TDL_HOME=$work/tandrel
 mkdir -p "$HOME"
-dbus-run-session -- /usr/bin/python3 - "$program" "$peer" "$runs" 2> >(grep -v 'dbus-daemon\|fd limit' >&2) <<'PY'
-import statistics, subprocess, sys, time
+dbus-run-session -- /usr/bin/python3 - "$program" "$peer" "$runs" 2> >(grep -v 'dbus-daemon\|fd limit\|SpiRegistry\|bus can.t be made' >&2) <<'PY'
+import os, statistics, subprocess, sys, time
 
 program, peer, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
-def window_shown():
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tandrel"],
-                          stdout=subprocess.DEVNULL).returncode == 0
+def shown_windows():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return set(found.split())
 
-def open_window():
+def open_window(command):
+    before = shown_windows()
     start = time.perf_counter()
-    process = subprocess.Popen([program])
-    while not window_shown():
-        time.sleep(0.002)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while not shown_windows() - before:
+        if process.poll() is not None or time.perf_counter() - start > 20:
+            sys.exit(f"{command[0]} ended or showed no window in 20 s")
+        time.sleep(0.005)
     took = time.perf_counter() - start
     process.terminate()
     process.wait()
+    time.sleep(0.2)  # the window gone before the next start
     return took
 
-def peer_version():
+def version():
     start = time.perf_counter()
     subprocess.run([peer, "--version"], stdout=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
-for _ in range(3):
-    open_window(), peer_version()
-ours = [open_window() for _ in range(runs)]
-theirs = [peer_version() for _ in range(runs)]
-for name, times in (("tandrel-settings, window shown", ours), ("gnome-text-editor --version", theirs)):
-    print(f"{name:34s} median {statistics.median(times)*1e3:6.1f} ms  mean {statistics.mean(times)*1e3:6.1f} ms  "
-          f"min {min(times)*1e3:6.1f} ms  ({runs} runs)")
-print(f"ratio of the medians: {statistics.median(ours)/statistics.median(theirs):.2f}")
+cases = (("tandrel-settings, window shown", lambda: open_window([program])),
+         ("gnome-text-editor, window shown", lambda: open_window([peer, "--standalone"])),
+         ("gnome-text-editor --version", version))
+for gl in ("software GL", "GL off"):
+    if gl == "GL off":
+        os.environ.update(GDK_DEBUG="gl-disable", GSK_RENDERER="cairo")
+    for _, measure in cases:
+        for _ in range(2):
+            measure()
+    medians = []
+    for name, measure in cases:
+        times = [measure() for _ in range(runs)]
+        medians.append(statistics.median(times))
+        print(f"{gl:11s} {name:32s} median {medians[-1]*1e3:6.1f} ms  mean {statistics.mean(times)*1e3:6.1f} ms  "
+              f"min {min(times)*1e3:6.1f} ms  ({runs} runs)")
+    print(f"{gl:11s} ratio of the medians: {medians[0]/medians[1]:.2f}× GNOME Text Editor's window, "
+          f"{medians[0]/medians[2]:.2f}× its --version")
 PY
