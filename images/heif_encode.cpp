@@ -23,7 +23,7 @@ constexpr int hevcQuality = 56;
 constexpr const char* hevcPreset = "ultrafast";
 constexpr int av1Quality = 87;
 constexpr int av1Speed = 9;
-// SVT-AV1, where libheif has its plugin (Debian 13 and later), calibrated the same way and against
+// SVT-AV1 4, where libheif has its plugin (Debian unstable), calibrated the same way and against
 // aom's file (bench/images/avif.sh): at these settings it is as close to the photo as aom's (PSNR
 // within 0.1 dB, the same SSIM) and 5% smaller. Speeds above 9 are 9 for a single picture.
 constexpr int svtQuality = 90;
@@ -59,8 +59,7 @@ heif_error writeToDescriptor(heif_context*, const void* data, size_t size, void*
 
 enum class Encoding { hevc, av1, svt };
 
-// The encoder for a format: for AV1, SVT-AV1 where its plugin is there, as its files are smaller
-// than aom's at the same quality for less processor time (bench/images/avif.sh).
+// The encoder for a format: for AV1, SVT-AV1 where its plugin is there and recent enough.
 Encoder encoderFor(heif_context* context, Format format, Encoding& encoding) {
   heif_encoder* encoder = nullptr;
   if (format == Format::avif) {
@@ -70,6 +69,7 @@ Encoder encoderFor(heif_context* context, Format format, Encoding& encoding) {
     (void)quiet;
     const heif_encoder_descriptor* svt = nullptr;
     if (heif_get_encoder_descriptors(heif_compression_AV1, "svt", &svt, 1) == 1 &&
+        svtBeatsAom(heif_encoder_descriptor_get_name(svt)) &&
         heif_context_get_encoder(context, svt, &encoder).code == heif_error_Ok && encoder != nullptr) {
       encoding = Encoding::svt;
       return Encoder(encoder);

@@ -2,8 +2,8 @@
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
 # and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer and built
 # with clang against libc++, then (as root) builds, installs and removes the Debian packages,
-# and does the plain suite and the packages once more on the other Debian release (12 or 13), in
-# a root of its own; `--sid` does the same on Debian unstable:
+# and builds the packages with their suite once more, installs and removes them, on the other
+# Debian release (12 or 13) and on Debian unstable, each in a root of its own:
 # scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release | --sid]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,19 +26,19 @@ package_stage() {
   echo "package stage: $((SECONDS - started)) s"
 }
 
-# Another release, in a clean root of it (made with mmdebstrap, kept in build-roots/): build and
-# run the suite there, build the packages, install them with apt, use them and purge them.
+# Another release, in a clean root of it (made with mmdebstrap, kept in build-roots/), in one build:
+# the packages built there with their test suite, which the build runs, and a compiler warning
+# fails the stage; then they are installed with apt, used and purged.
 release_stage() {  # release
-  local started=$SECONDS release=$1
+  local started=$SECONDS release=$1 out=$top/build-package-out-$1
   "$top/scripts/release-root.sh" "$release" >/dev/null
   echo "$release stage: root ready after $((SECONDS - started)) s"
-  "$top/scripts/release-root.sh" "$release" -- bash -c '
-    set -euo pipefail
-    cmake -S /src -B /src/build-'"$release"' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build /src/build-'"$release"' -- -j2
-    ctest --test-dir /src/build-'"$release"' -j2 --output-on-failure --timeout 300'
-  echo "$release stage: suite passed after $((SECONDS - started)) s"
-  "$top/scripts/package.sh" "$top/build-package-out-$release" --release "$release"
+  DEB_BUILD_OPTIONS="parallel=2" "$top/scripts/package.sh" "$out" --release "$release"
+  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$out/build.log"; then
+    echo "$release stage: the build has warnings" >&2
+    return 1
+  fi
+  echo "$release stage: built without warnings, suite passed after $((SECONDS - started)) s"
   installed_stage "$release"
   echo "$release stage: $((SECONDS - started)) s"
 }
@@ -49,23 +49,6 @@ installed_stage() {  # release
   # beyond the build dependencies (kio6 for the Dolphin plugin).
   "$top/scripts/release-root.sh" "$1" -- bash -c "apt-get update -qq -o Acquire::Retries=5 &&
     bash tests/packaging/installed_test.sh /src/build-package-out-$1"
-}
-
-# Debian unstable in one build, the cheapest that proves it: the packages built with gcc 15 and
-# their test suites, which the build runs; a compiler warning fails the stage. Then they are
-# installed, used and purged as on the other releases.
-sid_stage() {
-  local started=$SECONDS out=$top/build-package-out-sid
-  "$top/scripts/release-root.sh" sid >/dev/null
-  echo "sid stage: root ready after $((SECONDS - started)) s"
-  CC=gcc-15 CXX=g++-15 DEB_BUILD_OPTIONS="parallel=2" "$top/scripts/package.sh" "$out" --release sid
-  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$out/build.log"; then
-    echo "sid stage: the build has warnings" >&2
-    return 1
-  fi
-  echo "sid stage: built with gcc 15, suite passed after $((SECONDS - started)) s"
-  installed_stage sid
-  echo "sid stage: $((SECONDS - started)) s"
 }
 
 # The other Debian release of 12 and 13.
@@ -120,9 +103,14 @@ case "$mode" in
     else
       echo "other-release stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --other-release as root)"
     fi ;;&
-  --sid)
-    # Not yet part of the default run: its suite has still to be seen whole in a sid root.
-    sid_stage ;;
+  --sid|all)
+    # Debian unstable, built with its own compiler (gcc 16): its KF6 libraries need that gcc's
+    # libstdc++, so an older gcc cannot link the Dolphin plugin there.
+    if [ "$mode" = --sid ] || [ "$(id -u)" -eq 0 ]; then
+      release_stage sid
+    else
+      echo "sid stage skipped: mmdebstrap and chroot need root (run scripts/test.sh --sid as root)"
+    fi ;;&
   --thread)
     TSAN_OPTIONS=halt_on_error=1 run_suite "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread ;;
   --plain|--sanitize|--thread-quick|--libcxx|--package|--other-release|--sid|all) ;;

@@ -16,7 +16,10 @@ namespace {
 
 void activate(GtkApplication* application, gpointer) {
   GtkWindow* window = gtk_application_get_active_window(application);
-  if (!window) window = Settings::newSettingsWindow(application);
+  if (!window) {
+    gtk_window_set_default_icon_name("io.github.tandrel.Settings");
+    window = Settings::newSettingsWindow(application);
+  }
   gtk_window_present(window);
 }
 

@@ -19,7 +19,7 @@ const std::vector<Section>& sections() {
       {"showTerminal", &Config::showTerminal, Tr::trNoop("在这里打开终端"),
        Tr::trNoop("在当前文件夹打开所选的终端。")},
       {"showOpenWith", &Config::showOpenWith, Tr::trNoop("用…打开"),
-       Tr::trNoop("用下面列出的编辑器打开所选项目。")},
+       Tr::trNoop("用“应用程序”页列出的编辑器打开所选项目。")},
       {"showCopyPath", &Config::showCopyPath, Tr::trNoop("拷贝路径"),
        Tr::trNoop("把所选项目的路径以四种写法之一拷贝到剪贴板。")},
       {"showCutPaste", &Config::showCutPaste, Tr::trNoop("剪切和粘贴"),
@@ -72,7 +72,11 @@ std::optional<std::string> Model::setTerminal(const std::string& path) {
 }
 
 std::optional<std::string> Model::addEditor(const std::string& path) {
-  return change([&](Config& config) { config.editors.push_back(path); });
+  // The menu would list an editor twice; adding one already in the list leaves the list as it is.
+  return change([&](Config& config) {
+    if (std::find(config.editors.begin(), config.editors.end(), path) == config.editors.end())
+      config.editors.push_back(path);
+  });
 }
 
 namespace {

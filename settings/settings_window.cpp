@@ -126,7 +126,7 @@ Window::Window(GtkApplication* application) {
   window_ = adw_preferences_window_new();
   gtk_window_set_application(GTK_WINDOW(window_), application);
   gtk_window_set_title(GTK_WINDOW(window_), Tr::tr("Tandrel 设置"));
-  gtk_window_set_default_size(GTK_WINDOW(window_), 640, 720);
+  gtk_window_set_default_size(GTK_WINDOW(window_), 820, 720);  // wide enough for every page name
   adw_preferences_window_set_search_enabled(ADW_PREFERENCES_WINDOW(window_), FALSE);
   Paths::ensure();
   model_.reload();
@@ -201,6 +201,10 @@ GtkWidget* Window::applicationsPage() {
     if (updating_) return;
     const guint chosen = adw_combo_row_get_selected(ADW_COMBO_ROW(terminalRow_));
     if (chosen == GTK_INVALID_LIST_POSITION) return;
+    // refresh() below sets the row again while this notification is still being emitted, and
+    // GLib then restarts the emission (notify does not recurse): the row of the terminal in use
+    // is that restart, not a choice, and answering it again would never end.
+    if (chosen < terminalChoices_.size() && terminalChoices_[chosen] == model_.config().terminal) return;
     if (chosen < terminalChoices_.size()) {
       show(model_.setTerminal(terminalChoices_[chosen]));
       refresh();

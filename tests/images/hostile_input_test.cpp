@@ -109,9 +109,8 @@ std::string onePagePdf() {
   std::string pdf = "%PDF-1.4\n";
   std::string table = "xref\n0 4\n0000000000 65535 f \n";
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    char entry[21];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-    table += entry;
+    const std::string offset = std::to_string(pdf.size());
+    table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
     pdf += std::to_string(i + 1) + " 0 obj " + objects[i] + " endobj\n";
   }
   const std::size_t tableAt = pdf.size();

@@ -104,7 +104,12 @@ void save(const VImage& picture, const std::filesystem::path& path) {
   else if (ext == "gif") picture.gifsave(file);
   else if (ext == "heic" || ext == "heif") picture.heifsave(file, VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
   else if (ext == "avif") picture.heifsave(file, VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1)->set("effort", 9));
-  else if (ext == "jp2") picture.jp2ksave(file, VImage::option()->set("lossless", true));
+  else if (ext == "jp2") {
+    // libvips 8.18 counts its JPEG 2000 writer as untrusted, which the codec module blocks in
+    // this process; the tests' own writer is ours.
+    vips_operation_block_set("VipsForeignSaveJp2k", FALSE);
+    picture.jp2ksave(file, VImage::option()->set("lossless", true));
+  }
   else if (ext == "bmp" || ext == "ico") {
     // ImageMagick reads patterns in file names, so it only sees bytes. The codec module blocks
     // ImageMagick's writer in this process once it has started; the tests' own writer is ours.

@@ -6,6 +6,7 @@
 
 #include "actions/file_fixtures.h"
 #include "images/codec_module.h"
+#include "images/heif_encode.h"
 #include "images/picture_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +88,16 @@ TEST(ImageWrite, TransparencyBecomesWhiteInJpegAndStaysElsewhere) {
     EXPECT_GT(pixel(kept, 16, 5)[3], 240);
     EXPECT_TRUE(near(pixel(kept, 16, 5), red));
   }
+}
+
+// libheif names its SVT-AV1 plugin with the library's version; only version 4 and later are
+// worth taking over aom, and a name we cannot read leaves aom in place.
+TEST(AvifEncoder, SvtIsTakenFromVersionFourOn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"SVT-AV1 encoder v2.3.0", false},  {"SVT-AV1 encoder v3.1.2", false}, {"SVT-AV1 encoder v4.2.0", true},
+      {"SVT-AV1 encoder v12.0.0", true},  {"SVT-AV1 encoder v", false},      {"SVT-AV1 encoder", false},
+      {"SVT-AV1 encoder v99999999999999", true}, {"AOMedia Project AV1 Encoder v4.0", false}, {"", false}};
+  for (const auto& [name, taken] : cases) EXPECT_EQ(Images::Vips::svtBeatsAom(name), taken) << name;
 }
 
 TEST(ImageLoad, ReadsOnlyTheFirstFrameOfAnAnimatedGif) {

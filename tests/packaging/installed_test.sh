@@ -62,6 +62,18 @@ for format in HEIC AVIF; do
   same "the $format file's type box" "ftyp$ext" "$brand"
 done
 
+# The settings window is in the application menu: a valid entry, its program installed, and its
+# icon in the hicolor theme every icon theme falls back to.
+entry=/usr/share/applications/io.github.tandrel.Settings.desktop
+if [ -f "$entry" ]; then
+  desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 || fail "the settings entry is not valid: $(cat "$work/validate.txt")"
+  [ -x "/usr/bin/$(sed -n 's/^Exec=//p' "$entry")" ] || fail "the settings entry's program is not installed"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -f "/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the settings entry's icon $icon is not installed"
+else
+  fail "no settings entry in the application menu ($entry)"
+fi
+
 # Every RUNPATH of an installed ELF file names a folder that exists.
 for path in "${installed[@]}"; do
   [ -f "$path" ] && [ ! -L "$path" ] && head -c 4 "$path" | grep -q 'ELF' || continue

@@ -91,6 +91,7 @@ TEST(SettingsModel, EditorsKeepTheirOrderAndEntriesNoLongerInstalledAreMarked) {
   model.reload();
   ASSERT_EQ(model.addEditor(gone), std::nullopt);
   ASSERT_EQ(model.addEditor(here), std::nullopt);
+  ASSERT_EQ(model.addEditor(gone), std::nullopt);  // already listed: the menu would show it twice
 
   auto shown = model.editors();
   ASSERT_EQ(shown.size(), 2u);

@@ -41,8 +41,9 @@ def children(node):
             yield child
 
 
-# Newer AT-SPI names a GTK button "button" where older ones said "push button".
-ROLES = {"push button": ("push button", "button")}
+# Newer AT-SPI names a GTK button "button" where older ones said "push button", and a switch
+# "switch" where GTK said "check box".
+ROLES = {"push button": ("push button", "button"), "check box": ("check box", "switch")}
 
 
 def find(node, role, name_start):
