@@ -508,7 +508,14 @@ void Window::show(const std::optional<std::string>& message) {
 }
 
 void Window::toast(const std::string& text) {
-  AdwToast* toast = adw_toast_new(text.c_str());
+  // A label of our own: the toast's title reads its text as markup, which a file name may break,
+  // and cuts it to one line, which would hide what failed.
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+  AdwToast* toast = adw_toast_new("");
+  adw_toast_set_custom_title(toast, label);
   adw_toast_set_timeout(toast, 8);
   adw_preferences_window_add_toast(ADW_PREFERENCES_WINDOW(window_), toast);
 }
