@@ -201,19 +201,19 @@ GtkWidget* Window::applicationsPage() {
     if (updating_) return;
     const guint chosen = adw_combo_row_get_selected(ADW_COMBO_ROW(terminalRow_));
     if (chosen == GTK_INVALID_LIST_POSITION) return;
-    // refresh() below sets the row again while this notification is still being emitted, and
-    // GLib then restarts the emission (notify does not recurse): the row of the terminal in use
-    // is that restart, not a choice, and answering it again would never end.
+    // The row is set again after the choice, outside this notification: set inside it, GLib
+    // would run this handler once more (notify does not recurse, it restarts), and the row's
+    // list would be replaced while the list is still telling of the choice.
     if (chosen < terminalChoices_.size() && terminalChoices_[chosen] == model_.config().terminal) return;
     if (chosen < terminalChoices_.size()) {
       show(model_.setTerminal(terminalChoices_[chosen]));
-      refresh();
+      changed();
       return;
     }
     chooseFile(Tr::tr("选择终端的桌面文件或程序"), [this](const fs::path& file) {
       show(model_.setTerminal(file.string()));
     });
-    refresh();  // back to the terminal in use until one is chosen
+    changed();  // back to the terminal in use until one is chosen
   });
   adw_preferences_group_add(ADW_PREFERENCES_GROUP(terminal), terminalRow_);
   adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(terminal));

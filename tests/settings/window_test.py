@@ -13,6 +13,7 @@ PROGRAM = sys.argv[1]
 CONFIG = os.path.join(os.environ["TDL_HOME"], "config.json")
 TEMPLATES = os.path.join(os.environ["TDL_HOME"], "Templates")
 EDITOR = os.path.join(os.environ["XDG_DATA_HOME"], "applications", "stand-in-editor.desktop")
+TERMINAL = os.path.join(os.environ["XDG_DATA_HOME"], "applications", "stand-in-terminal.desktop")
 
 
 def wait_for(what, test, timeout=10, fail=True):
@@ -115,6 +116,22 @@ try:
     add = offered()
     press_until("the stand-in editor last in editors", lambda: add, lambda: settings()["editors"][-1] == EDITOR)
     wait_for("the editor listed", lambda: find(app, "push button", "移除“Stand-in Editor”"))
+
+    # A terminal chosen from the drop-down, as a user does: a click opens it, the keyboard picks
+    # the first entry (ours, the only installed terminal). The choice is saved once, and the
+    # window goes on answering.
+    combo = find(app, "combo box", "终端")
+    box = combo.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, pyatspi.MOUSE_B1C)
+    time.sleep(1)
+    for key in (0xff50, 0xff0d):  # Home, Return
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+        time.sleep(0.3)
+    wait_for("the stand-in terminal in config.json", lambda: settings()["terminal"] == TERMINAL)
+    saved = os.stat(CONFIG).st_ino
+    time.sleep(2)
+    if os.stat(CONFIG).st_ino != saved:
+        sys.exit("FAIL: config.json is written again and again after a terminal was chosen")
 
     # A template added from a file, through the file chooser, which opens in the home folder.
     press(find(app, "page tab", "模板"))

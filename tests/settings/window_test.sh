@@ -28,11 +28,13 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
-# A home of its own: the settings, the templates and a stand-in editor live there; the system's
-# data folders stay for GTK's schemas, icons and MIME types.
+# A home of its own: the settings, the templates, a stand-in editor and terminal live there; the
+# system's data folders stay for GTK's schemas, icons and MIME types.
 mkdir -p "$work/home/.local/share/applications" "$work/home/.config"
 printf '[Desktop Entry]\nType=Application\nName=Stand-in Editor\nMimeType=text/plain;\nExec=/bin/cat %%f\n' \
   >"$work/home/.local/share/applications/stand-in-editor.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Stand-in Terminal\nCategories=System;TerminalEmulator;\nExec=/bin/true\n' \
+  >"$work/home/.local/share/applications/stand-in-terminal.desktop"
 update-desktop-database "$work/home/.local/share/applications"
 printf 'a letter\n' >"$work/home/Letter.txt"
 
