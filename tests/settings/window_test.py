@@ -8,6 +8,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM = sys.argv[1]
 CONFIG = os.path.join(os.environ["TDL_HOME"], "config.json")
@@ -21,7 +22,7 @@ def wait_for(what, test, timeout=10, fail=True):
     while time.time() < end:
         try:
             found = test()
-        except (OSError, ValueError):
+        except (OSError, ValueError, GLib.GError):  # GError: a node went away while it was read
             found = None
         if found:
             return found
