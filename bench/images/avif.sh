@@ -64,5 +64,9 @@ for encoder in svt aom; do
   for ((i = 0; i < runs; i++)); do measure "$work/$encoder" heif-enc -e "$encoder" ${settings[$encoder]} -o "$work/$encoder.avif" "$photo"; done
   report "heif-enc -e $encoder" "$work/$encoder" "$work/$encoder.avif"
 done
-echo "tandrel vs heif-enc with its encoder: $(ratio "$(col "$work/ours" 1)" "$(col "$work/svt" 1)")x time   (goal <= 1.05)"
-echo "svt vs aom:                           $(ratio "$(col "$work/svt" 1)" "$(col "$work/aom" 1)")x time, $(ratio "$(stat -c %s "$work/svt.avif")" "$(stat -c %s "$work/aom.avif")")x size"
+# Tandrel takes SVT-AV1 from its version 4 on and aom before it (images/heif_encode.h).
+svt_major=$(heif-enc --list-encoders 2>/dev/null | sed -n 's/.*SVT-AV1 encoder v\([0-9]*\).*/\1/p' | head -n 1)
+ours_encoder=aom
+[ "${svt_major:-0}" -lt 4 ] || ours_encoder=svt
+echo "tandrel vs heif-enc -e $ours_encoder (the encoder tandrel takes): $(ratio "$(col "$work/ours" 1)" "$(col "$work/$ours_encoder" 1)")x time   (goal <= 1.05)"
+echo "svt vs aom: $(ratio "$(col "$work/svt" 1)" "$(col "$work/aom" 1)")x time, $(ratio "$(stat -c %s "$work/svt.avif")" "$(stat -c %s "$work/aom.avif")")x size"
