@@ -319,8 +319,9 @@ GtkWidget* Window::morePage() {
       auto* self = static_cast<Window*>(g_object_get_data(source, "tandrel-settings"));
       const bool answers = g_task_propagate_boolean(G_TASK(result), nullptr);
       adw_action_row_set_subtitle(ADW_ACTION_ROW(self->serviceRow_),
-                                  answers ? Tr::tr("正在响应：可以发送文件。")
-                                          : Tr::tr("没有响应：Ombrix 可能没有在运行。发送时会先打开它。"));
+                                  answers              ? Tr::tr("正在响应：可以发送文件。")
+                                  : Ombrix::installed() ? Tr::tr("没有响应：Ombrix 可能没有在运行。发送时会先打开它。")
+                                                        : Tr::tr("没有响应：Ombrix 没有安装。"));
       gtk_widget_set_sensitive(GTK_WIDGET(button), TRUE);
       g_object_unref(button);
     }, g_object_ref(check));
