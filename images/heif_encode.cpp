@@ -69,7 +69,7 @@ Encoder encoderFor(heif_context* context, Format format, Encoding& encoding) {
     (void)quiet;
     const heif_encoder_descriptor* svt = nullptr;
     if (heif_get_encoder_descriptors(heif_compression_AV1, "svt", &svt, 1) == 1 &&
-        svtBeatsAom(heif_encoder_descriptor_get_name(svt)) &&
+        heif_encoder_descriptor_get_name(svt) != nullptr && svtBeatsAom(heif_encoder_descriptor_get_name(svt)) &&
         heif_context_get_encoder(context, svt, &encoder).code == heif_error_Ok && encoder != nullptr) {
       encoding = Encoding::svt;
       return Encoder(encoder);

@@ -70,7 +70,7 @@ packages=(
   # tests: a clean root of the other release (scripts/release-root.sh)
   mmdebstrap
   # benchmarks: the peers we compare against
-  libvips-tools imagemagick hyperfine gnome-text-editor
+  libvips-tools imagemagick hyperfine gnome-text-editor xdotool
 )
 case $release in
   bookworm)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite, then the same suite built with the address
 # and undefined-behaviour sanitizers, then the quick suites under the thread sanitizer and built
-# with clang against libc++, then (as root) builds, installs and removes the Debian packages,
-# and builds the packages with their suite once more, installs and removes them, on the other
-# Debian release (12 or 13) and on Debian unstable, each in a root of its own:
+# with clang against libc++. As root, the plain suite runs instead inside the build of the Debian
+# packages, which are then installed, used and removed; and the same is done on the other Debian
+# release (12 or 13) and on Debian unstable, each in a root of its own:
 # scripts/test.sh [--plain | --sanitize | --thread-quick | --libcxx | --thread | --package | --other-release | --sid]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +16,24 @@ run_suite() {  # build folder, extra cmake arguments...
   ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
 }
 
-# The Debian packages: build them, install them with apt, use the installed files, remove them.
-# Installing needs root; the default run includes this stage only when it runs as root.
+# A package build's log holds no compiler warning.
+no_warnings() {  # stage name, build log
+  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$2"; then
+    echo "$1: the build has warnings" >&2
+    return 1
+  fi
+}
+
+# The Debian packages, built once with the test suite, which the build runs: install them with
+# apt, use the installed files, remove them. Installing needs root; the default run includes this
+# stage only when it runs as root, and then takes the suite from it rather than from a plain
+# build of its own.
 package_stage() {
   local started=$SECONDS sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "$top/scripts/package.sh" "$top/build-package-out"
+  DEB_BUILD_OPTIONS="parallel=2" "$top/scripts/package.sh" "$top/build-package-out"
+  no_warnings "package stage" "$top/build-package-out/build.log"
+  echo "package stage: built without warnings, suite passed after $((SECONDS - started)) s"
   "${sudo[@]}" bash "$top/tests/packaging/installed_test.sh" "$top/build-package-out"
   echo "package stage: $((SECONDS - started)) s"
 }
@@ -34,10 +46,7 @@ release_stage() {  # release
   "$top/scripts/release-root.sh" "$release" >/dev/null
   echo "$release stage: root ready after $((SECONDS - started)) s"
   DEB_BUILD_OPTIONS="parallel=2" "$top/scripts/package.sh" "$out" --release "$release"
-  if grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$out/build.log"; then
-    echo "$release stage: the build has warnings" >&2
-    return 1
-  fi
+  no_warnings "$release stage" "$out/build.log"
   echo "$release stage: built without warnings, suite passed after $((SECONDS - started)) s"
   installed_stage "$release"
   echo "$release stage: $((SECONDS - started)) s"
@@ -62,7 +71,12 @@ other_release_stage() {
 
 mode=${1:-all}
 case "$mode" in
-  --plain|all) run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;&
+  --plain|all)
+    if [ "$mode" = all ] && [ "$(id -u)" -eq 0 ]; then
+      echo "plain suite: run by the package stage, in the packages' own build"
+    else
+      run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi ;;&
   --sanitize|all)
     # Leaks fail the run; the suppression file lists only leaks inside third-party libraries.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
