@@ -72,11 +72,13 @@ class Window {
   explicit Window(GtkApplication* application);
   ~Window() {
     if (pending_) g_source_remove(pending_);
+    if (laterPages_) g_source_remove(laterPages_);
   }
   GtkWindow* window() const { return GTK_WINDOW(window_); }
 
  private:
   void build();
+  void buildLaterPages();
   GtkWidget* menuPage();
   GtkWidget* applicationsPage();
   GtkWidget* templatesPage();
@@ -120,6 +122,8 @@ class Window {
 
   std::vector<GFileMonitor*> monitors_;
   guint pending_ = 0;
+  guint laterPages_ = 0;  // the pages made once the first one is on screen
+  bool allPages_ = false;
 };
 
 Window::Window(GtkApplication* application) {
@@ -139,12 +143,30 @@ Window::Window(GtkApplication* application) {
                          [](gpointer self) { delete static_cast<Window*>(self); });
 }
 
+// The first page alone is made before the window shows; the others, with their lists of installed
+// applications and templates, once it has drawn its first frame, so that the window opens sooner.
 void Window::build() {
+  adw_preferences_window_add(ADW_PREFERENCES_WINDOW(window_), ADW_PREFERENCES_PAGE(menuPage()));
+  gtk_widget_add_tick_callback(window_, [](GtkWidget*, GdkFrameClock*, gpointer data) {
+    auto* self = static_cast<Window*>(data);
+    if (!self->laterPages_ && !self->allPages_)
+      self->laterPages_ = g_idle_add_full(G_PRIORITY_LOW, [](gpointer data) {
+        auto* self = static_cast<Window*>(data);
+        self->laterPages_ = 0;
+        self->buildLaterPages();
+        return G_SOURCE_REMOVE;
+      }, self, nullptr);
+    return G_SOURCE_REMOVE;
+  }, this, nullptr);
+}
+
+void Window::buildLaterPages() {
   auto* preferences = ADW_PREFERENCES_WINDOW(window_);
-  adw_preferences_window_add(preferences, ADW_PREFERENCES_PAGE(menuPage()));
   adw_preferences_window_add(preferences, ADW_PREFERENCES_PAGE(applicationsPage()));
   adw_preferences_window_add(preferences, ADW_PREFERENCES_PAGE(templatesPage()));
   adw_preferences_window_add(preferences, ADW_PREFERENCES_PAGE(morePage()));
+  allPages_ = true;
+  refresh();
 }
 
 GtkWidget* Window::menuPage() {
@@ -358,10 +380,12 @@ GtkWidget* Window::morePage() {
 void Window::refresh() {
   updating_ = true;
   refreshSections();
-  refreshTerminal();
-  refreshEditors();
-  refreshTemplates();
-  refreshOmbrix();
+  if (allPages_) {
+    refreshTerminal();
+    refreshEditors();
+    refreshTemplates();
+    refreshOmbrix();
+  }
   updating_ = false;
 }
 

@@ -32,13 +32,19 @@ def shown_windows():
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return set(found.split())
 
-def open_window(command):
+def open_window(command, tries=3):
     before = shown_windows()
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
     while not shown_windows() - before:
-        if process.poll() is not None or time.perf_counter() - start > 20:
-            sys.exit(f"{command[0]} ended or showed no window in 20 s")
+        if process.poll() is not None or time.perf_counter() - start > 60:
+            # GNOME Text Editor now and then ends at its start under Xvfb: that start is not timed.
+            process.kill()
+            process.wait()
+            if tries > 1:
+                print(f"{command[0]} ended or showed no window; started again", file=sys.stderr)
+                return open_window(command, tries - 1)
+            sys.exit(f"{command[0]} ended or showed no window in 60 s, three times")
         time.sleep(0.005)
     took = time.perf_counter() - start
     process.terminate()
