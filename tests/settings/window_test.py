@@ -89,9 +89,24 @@ def checked(node):
     return node.getState().contains(pyatspi.STATE_CHECKED)
 
 
+def started_window():
+    """Starts the program until its window is in the accessibility tree. A start that ends at once
+    (seen as "cannot open display" while other suites start and stop X servers) is told and made
+    again, twice at most."""
+    global window
+    for _ in range(3):
+        found = wait_for("the window appears in the accessibility tree",
+                         lambda: application() or window.poll() is not None, 60)
+        if found is not True:
+            return found
+        print("the window ended before it appeared (%d): starting it again" % window.returncode)
+        window = subprocess.Popen([PROGRAM])
+    sys.exit("FAIL: the window ended before it appeared, three times")
+
+
 window = subprocess.Popen([PROGRAM])
 try:
-    app = wait_for("the window appears in the accessibility tree", application, 60)
+    app = started_window()
     toggle = wait_for("the Ombrix switch", lambda: find(app, "check box", "发送到 Ombrix"))
     if not checked(toggle):
         sys.exit("FAIL: the Ombrix section shows as off without a settings file")
