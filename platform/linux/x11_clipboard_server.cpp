@@ -3,8 +3,9 @@
 //
 // xclip and xsel both drop large texts when two programs read them at once (a paste while a
 // clipboard manager copies the new text), and xclip's own reader can hang on them. This server
-// keeps one incremental (INCR) transfer per requestor and property, so any number of readers are
-// served side by side, and it finishes the transfers under way when it loses the clipboard.
+// keeps one incremental (INCR) transfer per requestor and property for a text longer than one
+// request, so any number of readers are served side by side, and it finishes the transfers under
+// way when it loses the clipboard.
 //
 // It exits 0 once the clipboard is ours, leaving a copy of itself in the background to serve it,
 // and also when a newer copy took the clipboard before ours got there; 1 when the display cannot
@@ -251,9 +252,10 @@ int main() {
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
   const Atoms atoms = internAtoms(c);
-  // One chunk must fit in one request (the length is counted in four-byte words), with room for
-  // the request's header.
-  const size_t chunk = std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c)) * 4 - 64);
+  // A text that fits in one request (the length is counted in four-byte words, 16 MiB with
+  // BIG-REQUESTS), with room for the request's header, goes at once, as GTK sends it: mutter 51
+  // hands Wayland applications nothing of a text sent in parts. Longer texts go in such chunks.
+  const size_t chunk = size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
   Server server(c, window, atoms, std::move(text), chunk);
   switch (server.takeClipboard()) {
     case Server::Taken::ours: break;

@@ -98,7 +98,8 @@ TEST(Clipboard, LargeTextsPasteIntoGtkAndQtApplicationsReadingAtOnce) {
 
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    std::string text(10'000'000, 'A');
+    // Longer than one request (16 MiB), so the text goes in parts.
+    std::string text(20'000'000, 'A');
     for (size_t i = 0; i < text.size(); ++i) text[i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 7 + i / 4093 + round) % 64];
     ASSERT_EQ(Platform::Linux::Clipboard().setString(text), std::nullopt);
     std::vector<TestSupport::Ran> pasted(readers.size());
