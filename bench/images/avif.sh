@@ -28,14 +28,7 @@ cp "$corpus/volna-5120x2880.jpg" "$work/volna.jpg"
 photo=$work/volna.jpg
 vips extract_area "$photo" "$work/middle.png" 1920 1080 1280 720
 
-measure() {  # into, command...: appends "seconds max-rss-kB cpu-seconds"
-  local into=$1; shift
-  /usr/bin/time -f "%e %M %U %S" -o "$work/last" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
-  awk '{ print $1, $2, $3 + $4 }' "$work/last" >>"$into"
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-col() { awk -v c="$2" '{ print $c }' "$1" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$here/timing.sh"
 # ImageMagick takes minutes over a whole 15-megapixel photo: the measures are of its middle
 # 1280x720. SSIM is printed as ImageMagick 7 prints it, as 1 - SSIM on its 16-bit scale.
 compared() {  # metric, picture: the picture against the photo
